@@ -1,0 +1,245 @@
+// Terminal handling for POSIX systems: raw mode through termios, the keys
+// read with a short wait to tell a lone Esc, and the signals that must leave
+// the terminal as it was found.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+#include "dialogue/console.h"
+#include "dialogue/key_decoder.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/screen.h"
+
+namespace dialogue::console {
+namespace {
+
+// Long enough for the rest of a key's sequence to arrive, short enough that
+// a lone Esc acts at once.
+constexpr long kEscapeWaitNanoseconds = 40'000'000;
+
+// Bytes read from standard input and not yet used; typed-ahead keys and
+// piped lines carry over from one answer to the next.
+class InputBuffer {
+ public:
+  // Reads more; false at the end of input or on an error.
+  bool fill() {
+    if (start_ < end_) return true;
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, bytes_.data(), bytes_.size());
+      if (got > 0) {
+        start_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+  bool empty() const { return start_ == end_; }
+  std::uint8_t take() { return bytes_[start_++]; }
+
+ private:
+  std::array<std::uint8_t, 4096> bytes_{};
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+InputBuffer input;
+
+std::string read_plain_line() {
+  std::string line;
+  while (input.fill()) {
+    while (!input.empty()) {
+      const std::uint8_t byte = input.take();
+      if (byte == '\n') return line;
+      line += static_cast<char>(byte);
+    }
+  }
+  return line;  // the end of input ends the answer as Enter would
+}
+
+// --- Terminal mode and signals ---------------------------------------------
+
+
+termios saved_mode;
+volatile sig_atomic_t pending_end = 0;
+volatile sig_atomic_t pending_stop = 0;
+volatile sig_atomic_t pending_redraw = 0;
+
+void on_signal(int signal_number) {
+  if (signal_number == SIGTSTP) pending_stop = 1;
+  else if (signal_number == SIGCONT || signal_number == SIGWINCH) pending_redraw = 1;
+  else pending_end = signal_number;
+}
+
+bool enter_raw_mode() {
+  termios raw = saved_mode;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  // ISIG stays on: Ctrl-C still ends the program and Ctrl-Z still stops it.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
+}
+
+void leave_raw_mode() { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_mode); }
+
+std::size_t terminal_width() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+// Catches the signals that must restore the terminal while an answer is
+// edited. They stay blocked but while waiting for a key, so they are acted on
+// between keys, never in the middle of a redraw.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    sigset_t block;
+    sigemptyset(&block);
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kHandled.size(); ++i) {
+      const int signal_number = kHandled[i];
+      sigaction(signal_number, nullptr, &previous_[i]);
+      // A signal the program was started to ignore stays ignored.
+      if (previous_[i].sa_handler == SIG_IGN) continue;
+      sigaction(signal_number, &action, nullptr);
+      sigaddset(&block, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &block, &unblocked_);
+  }
+  ~SignalGuard() {
+    for (std::size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &previous_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &unblocked_, nullptr);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  const sigset_t* wait_mask() const { return &unblocked_; }
+
+  // Takes the signal's own action, with the terminal restored before.
+  void act_as_default(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    ::raise(signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // delivered here
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    struct sigaction ours {};
+    ours.sa_handler = on_signal;
+    sigemptyset(&ours.sa_mask);
+    sigaction(signal_number, &ours, nullptr);
+  }
+
+ private:
+  static constexpr std::array kHandled = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+  std::array<struct sigaction, kHandled.size()> previous_{};
+  sigset_t unblocked_{};
+};
+
+enum class Wait { Byte, Timeout, Signal, End };
+
+Wait wait_for_byte(bool briefly, const sigset_t* mask) {
+  if (!input.empty()) return Wait::Byte;
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  const timespec brief{0, kEscapeWaitNanoseconds};
+  const int ready = ::ppoll(&fd, 1, briefly ? &brief : nullptr, mask);
+  if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::End;
+  if (ready == 0) return Wait::Timeout;
+  return input.fill() ? Wait::Byte : Wait::End;
+}
+
+std::string edit_answer(std::string_view prompt) {
+  LineEditor editor;
+  KeyDecoder decoder;
+  Screen screen(prompt);
+  SignalGuard signals;
+  const bool raw = enter_raw_mode();
+  write_out(screen.redraw(editor, terminal_width()));
+
+  for (;;) {
+    const Wait wait = wait_for_byte(decoder.awaiting_escape(), signals.wait_mask());
+    if (wait == Wait::Signal) {
+      if (pending_end != 0) {
+        const int signal_number = pending_end;
+        write_out(screen.finish(editor));
+        if (raw) leave_raw_mode();
+        signals.act_as_default(signal_number);
+        pending_end = 0;  // the program was started to go on after it
+        if (raw) enter_raw_mode();
+        screen.restart();
+      }
+      if (pending_stop != 0) {
+        pending_stop = 0;
+        write_out(screen.finish(editor));
+        if (raw) leave_raw_mode();
+        signals.act_as_default(SIGTSTP);
+        // Continued: the shell has had the terminal, so edit on a fresh line.
+        if (raw) enter_raw_mode();
+        screen.restart();
+      }
+      pending_redraw = 0;
+      write_out(screen.redraw(editor, terminal_width()));
+      continue;
+    }
+
+    bool done = wait == Wait::End;
+    if (wait == Wait::Timeout) {
+      if (const auto key = decoder.escape_timeout()) editor.apply(*key);
+    }
+    // Every key already read is applied before the screen is drawn again.
+    while (!done && !input.empty()) {
+      const auto key = decoder.feed(input.take());
+      if (!key) continue;
+      if (key->kind == KeyKind::Enter) done = true;
+      else editor.apply(*key);
+    }
+    if (done) {
+      write_out(screen.finish(editor));
+      if (raw) leave_raw_mode();
+      return editor.text();
+    }
+    write_out(screen.redraw(editor, terminal_width()));
+  }
+}
+
+}  // namespace
+
+void write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to show it; the run goes on
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string read_answer(std::string_view prompt) {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
+    return edit_answer(prompt);
+  }
+  write_out(prompt);
+  std::string line = read_plain_line();
+  std::string answer = answer_from_line(line);
+  write_out(answer);
+  write_out("\r\n");
+  return answer;
+}
+
+}  // namespace dialogue::console

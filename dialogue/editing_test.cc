@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "dialogue/key_decoder.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/screen.h"
+
+namespace dialogue {
+namespace {
+
+// Feeds what a terminal sends; '|' in `typed` stands for a pause long enough
+// to tell a lone Esc. Returns the answer, or what was typed before Enter.
+std::string type(std::string_view typed, std::size_t* cursor_column = nullptr) {
+  KeyDecoder decoder;
+  LineEditor editor;
+  for (const char c : typed) {
+    if (c == '|') {
+      if (auto key = decoder.escape_timeout()) editor.apply(*key);
+      continue;
+    }
+    const auto key = decoder.feed(static_cast<std::uint8_t>(c));
+    if (!key) continue;
+    if (key->kind == KeyKind::Enter) break;
+    editor.apply(*key);
+  }
+  if (cursor_column != nullptr) *cursor_column = editor.cursor_column();
+  return editor.text();
+}
+
+struct EditCase {
+  std::string_view name;
+  std::string_view typed;
+  std::string_view answer;
+};
+
+TEST(Editing, KeysAsTerminalsSendThem) {
+  const EditCase cases[] = {
+      {"plain text", "font\r", "font"},
+      {"LF ends too", "font\nrest", "font"},
+      {"backspace DEL", "fonx\x7ft\r", "font"},
+      {"backspace BS", "fonx\x08t\r", "font"},
+      {"backspace at start", "\x7f\x7f" "a\r", "a"},
+      {"home CSI H", "ont\x1b[Hf\r", "font"},
+      {"home CSI 1~", "ont\x1b[1~f\r", "font"},
+      {"home CSI 7~", "ont\x1b[7~f\r", "font"},
+      {"home SS3 H", "ont\x1bOHf\r", "font"},
+      {"end CSI F", "fon\x1b[H\x1b[Ft\r", "font"},
+      {"end CSI 4~", "fon\x1b[H\x1b[4~t\r", "font"},
+      {"end CSI 8~", "fon\x1b[H\x1b[8~t\r", "font"},
+      {"end SS3 F", "fon\x1b[H\x1bOFt\r", "font"},
+      {"left and right", "ft\x1b[Don\x1b[C\x1b[C!\r", "font!"},
+      {"SS3 arrows", "ft\x1bODon\x1bOC!\r", "font!"},
+      {"delete", "fxont\x1b[H\x1b[C\x1b[3~\r", "font"},
+      {"delete at end", "font\x1b[3~\r", "font"},
+      {"lone esc clears", "junk\x1b|font\r", "font"},
+      {"two escs", "junk\x1b\x1b|font\r", "font"},
+      {"up, down, PgUp, PgDn, Insert", "f\x1b[A\x1b[B\x1b[5~\x1b[6~\x1b[2~ont\r", "font"},
+      {"function keys", "f\x1bOP\x1b[15~\x1b[24~\x1b[[Aont\r", "font"},
+      {"modified arrows", "f\x1b[1;5C\x1b[1;2Dont\r", "font"},
+      {"unknown sequences", "f\x1b[?1;2$y\x1b[200~ont\r", "font"},
+      {"alt with a key", "f\x1bxont\r", "font"},
+      {"other control keys", "f\x01\x02\x04o\x0bn\x0c\x1ft\r", "font"},
+      {"tab to the next stop", "ab\tc\r", "ab      c"},
+      {"tab at a stop", "abcdefgh\tc\r", "abcdefgh        c"},
+      {"tab counts characters", "\xc3\xa9\tc\r", "\xc3\xa9       c"},
+      {"tab at the cursor", "abc\x1b[D\x1b[D\t\r", "a       bc"},
+      {"utf-8 backspace", "caf\xc3\xa9\x7f" "e\r", "cafe"},
+      {"utf-8 left", "\xe2\x82\xac\x1b[Dx\r", "x\xe2\x82\xac"},
+      {"utf-8 delete", "a\xf0\x9f\x98\x80" "b\x1b[D\x1b[D\x1b[3~\r", "ab"},
+      {"invalid bytes one each", "\xff\xc3(\x7f\x7f\r", "\xff"},
+      {"sequence broken by Enter", "font\x1b[\r", "font"},
+  };
+  for (const EditCase& c : cases) EXPECT_EQ(type(c.typed), c.answer) << c.name;
+}
+
+TEST(Editing, CursorStaysOnCharacterBoundaries) {
+  std::size_t column = 0;
+  // The second byte joins the first into one character.
+  EXPECT_EQ(type("\xc3\xa9", &column), "\xc3\xa9");
+  EXPECT_EQ(column, 1u);
+  // A lead byte typed before a stray continuation byte joins it: the cursor
+  // goes past the character they make.
+  EXPECT_EQ(type("a\xa9\x1b[D\xc3", &column), "a\xc3\xa9");
+  EXPECT_EQ(column, 2u);
+}
+
+// The escapes a redraw sends, with the cursor's moves in readable form.
+TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
+  LineEditor editor;
+  for (const char c : std::string_view("abcdefgh")) editor.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
+  Screen screen("P> ");
+  // 3 + 8 columns on a 5-column terminal: rows "P> ab", "cdefg", "h".
+  EXPECT_EQ(screen.redraw(editor, 5), "\r\x1b[JP> abcdefgh\r\x1b[1C");
+  editor.apply(Key{KeyKind::Home});
+  EXPECT_EQ(screen.redraw(editor, 5), "\x1b[2A\r\x1b[JP> abcdefgh\x1b[2A\r\x1b[3C");
+  // Filling a row exactly moves the cursor onto the next one.
+  editor.apply(Key{KeyKind::End});
+  editor.apply(Key{KeyKind::Backspace});
+  EXPECT_EQ(screen.redraw(editor, 5), "\r\x1b[JP> abcdefg\r\n\r");
+  EXPECT_EQ(screen.finish(editor), "\x1b[2A\r\x1b[JP> abcdefg\r\n");
+}
+
+}  // namespace
+}  // namespace dialogue

@@ -1,0 +1,151 @@
+#include "dialogue/line_editor.h"
+
+#include <cstdint>
+
+namespace dialogue {
+namespace {
+
+bool continuation(std::string_view text, std::size_t at, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
+  if (at >= text.size()) return false;
+  const auto byte = static_cast<std::uint8_t>(text[at]);
+  return byte >= low && byte <= high;
+}
+
+}  // namespace
+
+std::size_t char_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  // The second byte's range depends on the lead, which rules out overlong
+  // forms, surrogates and values past U+10FFFF.
+  std::size_t length = 1;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 1) return 1;
+  if (!continuation(text, at + 1, low, high)) return 1;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!continuation(text, at + i)) return 1;
+  }
+  return length;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) ++count;
+  return count;
+}
+
+// A character starts at or before byte `at`: the nearest of the four bytes up
+// to `at` that is no continuation byte, for a sequence starts there and is at
+// most four bytes long; or, when all four are, `at` itself, which then belongs
+// to no sequence.
+static std::size_t known_start(std::string_view text, std::size_t at) {
+  for (std::size_t back = 0; back < 4 && back <= at; ++back) {
+    const auto byte = static_cast<std::uint8_t>(text[at - back]);
+    if (byte < 0x80 || byte > 0xBF) return at - back;
+  }
+  return at < 3 ? 0 : at;
+}
+
+std::size_t LineEditor::previous_start() const {
+  std::size_t start = known_start(text_, cursor_ - 1);
+  for (std::size_t at = start; at < cursor_; at += char_length(text_, at)) start = at;
+  return start;
+}
+
+// Bytes that join into one character around the cursor leave it inside
+// that character; it then goes to the character's end.
+void LineEditor::snap_cursor() {
+  if (cursor_ == 0) return;
+  std::size_t at = known_start(text_, cursor_ - 1);
+  while (at < cursor_) at += char_length(text_, at);
+  cursor_ = at;
+}
+
+void LineEditor::insert(std::string_view bytes) {
+  text_.insert(cursor_, bytes);
+  cursor_ += bytes.size();
+  snap_cursor();
+}
+
+void LineEditor::apply(Key key) {
+  switch (key.kind) {
+    case KeyKind::Insert: {
+      const char byte = static_cast<char>(key.byte);
+      insert(std::string_view(&byte, 1));
+      break;
+    }
+    case KeyKind::Tab:
+      insert(std::string(kTabStop - cursor_column() % kTabStop, ' '));
+      break;
+    case KeyKind::Backspace:
+      if (cursor_ > 0) {
+        const std::size_t start = previous_start();
+        text_.erase(start, cursor_ - start);
+        cursor_ = start;
+        snap_cursor();
+      }
+      break;
+    case KeyKind::Delete:
+      if (cursor_ < text_.size()) {
+        text_.erase(cursor_, char_length(text_, cursor_));
+        snap_cursor();
+      }
+      break;
+    case KeyKind::Clear:
+      text_.clear();
+      cursor_ = 0;
+      break;
+    case KeyKind::Home:
+      cursor_ = 0;
+      break;
+    case KeyKind::End:
+      cursor_ = text_.size();
+      break;
+    case KeyKind::Left:
+      if (cursor_ > 0) cursor_ = previous_start();
+      break;
+    case KeyKind::Right:
+      if (cursor_ < text_.size()) cursor_ += char_length(text_, cursor_);
+      break;
+    case KeyKind::Enter:
+      break;
+  }
+}
+
+}  // namespace dialogue
+
+namespace dialogue {
+
+std::string answer_from_line(std::string_view line) {
+  std::string answer;
+  // Characters before `settled`, which an ASCII byte ends: no later byte can
+  // join with them, so each Tab counts only the characters after it.
+  std::size_t settled = 0;
+  std::size_t settled_count = 0;
+  for (const char c : line) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte == '\t') {
+      const std::size_t column = settled_count + char_count(std::string_view(answer).substr(settled));
+      const std::size_t spaces = kTabStop - column % kTabStop;
+      answer.append(spaces, ' ');
+      settled = answer.size();
+      settled_count = column + spaces;
+    } else if (byte >= 0x20 && byte != 0x7F) {
+      answer += c;
+    }
+  }
+  return answer;
+}
+
+}  // namespace dialogue

@@ -1,0 +1,52 @@
+// The answer being typed and the cursor in it.
+//
+// A character is one valid UTF-8 sequence, or one byte that is not part of
+// such a sequence; the cursor moves and deletes by characters while the
+// answer keeps exactly the bytes typed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dialogue/key_decoder.h"
+
+namespace dialogue {
+
+// The length of the character that starts at `at` (at < text.size()).
+std::size_t char_length(std::string_view text, std::size_t at);
+
+// The number of characters in `text`.
+std::size_t char_count(std::string_view text);
+
+inline constexpr std::size_t kTabStop = 8;
+
+class LineEditor {
+ public:
+  // Applies an editing key; Enter is the caller's to handle.
+  void apply(Key key);
+
+  const std::string& text() const { return text_; }
+  std::size_t cursor() const { return cursor_; }  // a byte index at a character's start
+  std::size_t cursor_column() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
+
+ private:
+  void insert(std::string_view bytes);
+  std::size_t previous_start() const;
+  void snap_cursor();
+
+  std::string text_;
+  std::size_t cursor_ = 0;
+};
+
+}  // namespace dialogue
+
+namespace dialogue {
+
+// The answer that a line of piped input gives, by the console's rules for
+// typed bytes: 32 to 255 are kept but for 127, which is a key there and not
+// a character; a Tab becomes spaces up to the next tab stop; every other
+// byte is dropped.
+std::string answer_from_line(std::string_view line);
+
+}  // namespace dialogue

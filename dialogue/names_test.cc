@@ -1,0 +1,59 @@
+#include "dialogue/names.h"
+
+#include <gtest/gtest.h>
+
+#include "dialogue/line_editor.h"
+
+namespace dialogue {
+namespace {
+
+constexpr FontConversionKind kPack = {"Enter PF font file name: ", "Enter FNT file name: ", ".pf", ".fnt", "fnt"};
+constexpr FontConversionKind kUnpack = {"Enter FNT file name: ", "Enter PF font file name: ", ".fnt", ".pf", "pf"};
+
+struct NameCase {
+  const FontConversionKind* kind;
+  std::string_view input_line;  // as piped in, before trimming
+  std::string_view output_line;
+  std::string_view input_name;
+  std::string_view output_name;
+};
+
+// Each answer goes through the piped-line rules, then trimming and completion.
+TEST(Names, TrimAndComplete) {
+  const NameCase cases[] = {
+      {&kPack, "font", "", "font.pf", "font.fnt"},
+      {&kPack, "  font.pf  ", "", "font.pf", "font.fnt"},
+      {&kPack, "my.font.pf", "", "my.font.pf", "my.fnt"},  // the first dot counts
+      {&kPack, "old.dir/font", "", "old.dir/font", "old.fnt"},
+      {&kPack, "font", "out", "font.pf", "out.fnt"},
+      {&kPack, "font", "out.bin", "font.pf", "out.bin"},
+      {&kPack, "font", "dir.d/out", "font.pf", "dir.d/out"},  // a dot in a folder counts too
+      {&kPack, "", "", ".pf", ".fnt"},
+      {&kPack, "   ", "   ", ".pf", ".fnt"},
+      {&kPack, " a b, 'c\" ", "", "a b, 'c\".pf", "a b, 'c\".fnt"},  // only spaces are trimmed
+      {&kPack, "font.", "", "font.", "font.fnt"},
+      {&kPack, ".hidden", "", ".hidden", ".fnt"},
+      {&kUnpack, "font", "", "font.fnt", "font.pf"},
+      {&kUnpack, "font.fnt", "copy", "font.fnt", "copy.pf"},
+      // A CR before the LF and other control bytes never reach the name.
+      {&kPack, "font\r", "out\r", "font.pf", "out.fnt"},
+      {&kPack, "fo\x01nt\x7f", "\x1b", "font.pf", "font.fnt"},
+      // A Tab fills with spaces up to the next multiple of 8 characters;
+      // spaces from a Tab are trimmed like typed ones.
+      {&kPack, "a\tb", "\tout", "a       b.pf", "out.fnt"},
+      {&kPack, "abcdefgh\tx", "", "abcdefgh        x.pf", "abcdefgh        x.fnt"},
+      {&kPack, "\xc3\xa9\tx", "", "\xc3\xa9       x.pf", "\xc3\xa9       x.fnt"},  // one character
+      {&kPack, "\xff\xc3\tx", "", "\xff\xc3      x.pf", "\xff\xc3      x.fnt"},  // two characters
+      {&kPack, "font\t", "", "font.pf", "font.fnt"},
+      {&kPack, "caf\xc3\xa9", "", "caf\xc3\xa9.pf", "caf\xc3\xa9.fnt"},  // bytes kept exactly
+  };
+  for (const NameCase& c : cases) {
+    const ConversionFiles files =
+        complete_names(*c.kind, answer_from_line(c.input_line), answer_from_line(c.output_line));
+    EXPECT_EQ(files.input_name, c.input_name) << "input line: " << c.input_line;
+    EXPECT_EQ(files.output_name, c.output_name) << "input line: " << c.input_line;
+  }
+}
+
+}  // namespace
+}  // namespace dialogue
