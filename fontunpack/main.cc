@@ -1,1 +1,39 @@
-int main() { return 0; }
+// fontunpack: converts a fixed- or variable-width FNT font into a PF font.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dialogue/dialogue.h"
+#include "fontunpack/messages.h"
+#include "fontunpack/unpack.h"
+
+int main() {
+  const dialogue::ConversionFiles files = dialogue::run_dialogue(fontunpack::kKind);
+
+  // Every read of the conversion lies in this prefix, so it is read once and
+  // the rest of the input, however long, never is.
+  static std::array<std::uint8_t, fontunpack::kMaxReadExtent> buffer;
+  const dialogue::Input input(files);
+  const std::span<const std::uint8_t> fnt(buffer.data(), input.read_up_to(buffer));
+
+  const fontformat::HeaderInfo header = fontunpack::read_header(fnt);
+  if (!header.is_font) {
+    dialogue::print_empty_line();
+    dialogue::fail(fontunpack::kNotAFont);
+  }
+
+  dialogue::test_output_creation(files);
+  dialogue::Output output(files);
+  dialogue::print_empty_line();
+  dialogue::print(std::string(fontunpack::kCreatingFrom) + std::to_string(header.height) + ", ");
+  dialogue::print_line(header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(header.width));
+
+  const fontunpack::Unpacked font = fontunpack::unpack(fnt, header);
+  for (const std::uint8_t code : font.truncated_codes) dialogue::print_line(fontunpack::truncated(code));
+  output.write(font.pf);
+  output.close();
+
+  dialogue::print_line(fontunpack::kCreated);
+  dialogue::print_empty_line();
+  dialogue::end_run(0);
+}

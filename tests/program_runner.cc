@@ -1,0 +1,138 @@
+#include "tests/program_runner.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace testing_support {
+namespace {
+
+void check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what + ": " + std::to_string(errno));
+}
+
+void remove_tree(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    if (DIR* dir = ::opendir(path.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") remove_tree(path + "/" + name);
+      }
+      ::closedir(dir);
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+ScratchFolder::ScratchFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fontconv-test-XXXXXX";
+  check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() { remove_tree(path_); }
+
+void ScratchFolder::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  check(static_cast<bool>(out), "write " + std::string(name));
+}
+
+void ScratchFolder::symlink(std::string_view name, std::string_view target) const {
+  check(::symlink(std::string(target).c_str(), file(name).c_str()) == 0, "symlink");
+}
+
+void ScratchFolder::hard_link(std::string_view name, std::string_view existing) const {
+  check(::link(file(existing).c_str(), file(name).c_str()) == 0, "link");
+}
+
+void ScratchFolder::make_folder(std::string_view name) const {
+  check(::mkdir(file(name).c_str(), 0755) == 0, "mkdir");
+}
+
+std::map<std::string, std::string> ScratchFolder::entries() const {
+  std::map<std::string, std::string> result;
+  DIR* dir = ::opendir(path_.c_str());
+  check(dir != nullptr, "opendir");
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status {};
+    ::lstat(file(name).c_str(), &status);
+    if (S_ISLNK(status.st_mode)) {
+      std::vector<char> target(4096);
+      const ssize_t length = ::readlink(file(name).c_str(), target.data(), target.size());
+      result[name] = "-> " + std::string(target.data(), static_cast<std::size_t>(length));
+    } else if (S_ISDIR(status.st_mode)) {
+      result[name] = "<dir>";
+    } else {
+      result[name] = read_file(file(name));
+    }
+  }
+  ::closedir(dir);
+  return result;
+}
+
+RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input) {
+  ::signal(SIGPIPE, SIG_IGN);  // a child that ends early must not end the test
+  int to_child[2];
+  int from_child[2];
+  check(::pipe(to_child) == 0 && ::pipe(from_child) == 0, "pipe");
+  const pid_t pid = ::fork();
+  check(pid >= 0, "fork");
+  if (pid == 0) {
+    ::dup2(to_child[0], STDIN_FILENO);
+    ::dup2(from_child[1], STDOUT_FILENO);
+    ::close(to_child[0]);
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    ::close(from_child[1]);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+    ::execl(program, program, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  // The answers are short enough for the pipe to hold them all.
+  check(::write(to_child[1], input.data(), input.size()) == static_cast<ssize_t>(input.size()), "write stdin");
+  ::close(to_child[1]);
+
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(from_child[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(from_child[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace testing_support
