@@ -176,9 +176,13 @@ std::string edit_answer(std::string_view prompt) {
   for (;;) {
     const Wait wait = wait_for_byte(decoder.awaiting_escape(), signals.wait_mask());
     if (wait == Wait::Signal) {
+      // The shell starts a fresh line after a program it ran stops or ends
+      // by a signal; the cursor goes to the answer's end for it.
+      LineEditor at_end = editor;
+      at_end.apply(Key{KeyKind::End});
       if (pending_end != 0) {
         const int signal_number = pending_end;
-        write_out(screen.finish(editor));
+        write_out(screen.redraw(at_end, terminal_width()));
         if (raw) leave_raw_mode();
         signals.act_as_default(signal_number);
         pending_end = 0;  // the program was started to go on after it
@@ -187,7 +191,7 @@ std::string edit_answer(std::string_view prompt) {
       }
       if (pending_stop != 0) {
         pending_stop = 0;
-        write_out(screen.finish(editor));
+        write_out(screen.redraw(at_end, terminal_width()));
         if (raw) leave_raw_mode();
         signals.act_as_default(SIGTSTP);
         // Continued: the shell has had the terminal, so edit on a fresh line.
