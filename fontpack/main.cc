@@ -1,5 +1,6 @@
 // fontpack: converts a PF font into an FNT font of fixed width 8.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dialogue/dialogue.h"
@@ -27,7 +28,7 @@ int main() {
   const auto height = static_cast<std::uint8_t>(size / 256);
 
   dialogue::test_output_creation(files);
-  dialogue::print_line(fontpack::creating(height));
+  dialogue::print_line(fontpack::creating(std::to_string(height)));
   dialogue::Output output(files);
 
   // Header, offset table and glyph data go out as one block; the glyph data

@@ -1,7 +1,6 @@
 // What fontpack prints besides the dialogue's messages.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +20,7 @@ inline constexpr std::string_view kUntypicalSize = "Warning: Font file size does
 inline constexpr std::string_view kTooLarge = "Error: Font file is too large for a Trelvik font!";
 inline constexpr std::string_view kWritten = "Write successful!";
 
-inline std::string creating(std::uint8_t height) { return "Creating 8x" + std::to_string(height) + " font..."; }
+// The height in decimal digits.
+inline std::string creating(std::string_view height) { return "Creating 8x" + std::string(height) + " font..."; }
 
 }  // namespace fontpack

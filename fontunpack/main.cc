@@ -25,11 +25,12 @@ int main() {
   dialogue::test_output_creation(files);
   dialogue::Output output(files);
   dialogue::print_empty_line();
-  dialogue::print(std::string(fontunpack::kCreatingFrom) + std::to_string(header.height) + ", ");
-  dialogue::print_line(header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(header.width));
+  const std::string width =
+      header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));
+  dialogue::print_line(fontunpack::creating(std::to_string(header.height), width));
 
   const fontunpack::Unpacked font = fontunpack::unpack(fnt, header);
-  for (const std::uint8_t code : font.truncated_codes) dialogue::print_line(fontunpack::truncated(code));
+  for (const std::uint8_t code : font.truncated_codes) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
   output.write(font.pf);
   output.close();
 

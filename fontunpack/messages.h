@@ -1,7 +1,6 @@
 // What fontunpack prints besides the dialogue's messages.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,11 +17,14 @@ inline constexpr dialogue::FontConversionKind kKind = {
 };
 
 inline constexpr std::string_view kNotAFont = "Error: Input file is not a Trelvik font!";
-inline constexpr std::string_view kCreatingFrom = "Creating font from: Height = ";
 inline constexpr std::string_view kVariableWidth = "variable width...";
 inline constexpr std::string_view kCreated = "Successfully created font";
 
-inline std::string fixed_width(std::uint8_t width) { return "Width = " + std::to_string(width) + "..."; }
-inline std::string truncated(std::uint8_t code) { return "Truncated character #" + std::to_string(code); }
+// Numbers in decimal digits.
+inline std::string creating(std::string_view height, std::string_view rest) {
+  return "Creating font from: Height = " + std::string(height) + ", " + std::string(rest);
+}
+inline std::string fixed_width(std::string_view width) { return "Width = " + std::string(width) + "..."; }
+inline std::string truncated(std::string_view code) { return "Truncated character #" + std::string(code); }
 
 }  // namespace fontunpack
