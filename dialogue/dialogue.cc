@@ -14,8 +14,6 @@ bool output_touched = false;
 
 }  // namespace
 
-void print(std::string_view text) { console::write_out(text); }
-
 void print_line(std::string_view text) {
   std::string line(text);
   line += "\r\n";

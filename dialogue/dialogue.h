@@ -22,7 +22,6 @@ ConversionFiles run_dialogue(const FontConversionKind& kind);
 void test_output_creation(const ConversionFiles& files);
 
 // Console output, written at once; every line ends with CR LF.
-void print(std::string_view text);
 void print_line(std::string_view text);
 void print_empty_line();
 
