@@ -29,20 +29,28 @@ constexpr long kEscapeWaitNanoseconds = 40'000'000;
 // piped lines carry over from one answer to the next.
 class InputBuffer {
  public:
-  // Reads more; false at the end of input or on an error.
+  // Reads more, waiting for it; false at the end of input or on an error.
   bool fill() {
     if (start_ < end_) return true;
     for (;;) {
-      const ssize_t got = ::read(STDIN_FILENO, bytes_.data(), bytes_.size());
-      if (got > 0) {
-        start_ = 0;
-        end_ = static_cast<std::size_t>(got);
-        return true;
-      }
+      const ssize_t got = read_some();
+      if (got > 0) return true;
       if (got < 0 && errno == EINTR) continue;
       return false;
     }
   }
+
+  // Reads what there is, without waiting (the terminal's raw mode returns at
+  // once); the count read, 0 for nothing, or -1 with errno set.
+  ssize_t read_some() {
+    const ssize_t got = ::read(STDIN_FILENO, bytes_.data(), bytes_.size());
+    if (got > 0) {
+      start_ = 0;
+      end_ = static_cast<std::size_t>(got);
+    }
+    return got;
+  }
+
   bool empty() const { return start_ == end_; }
   std::uint8_t take() { return bytes_[start_++]; }
 
@@ -86,7 +94,9 @@ bool enter_raw_mode() {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   // ISIG stays on: Ctrl-C still ends the program and Ctrl-Z still stops it.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_cc[VMIN] = 1;
+  // Reads return at once, with what there is: keys seen by poll() may be
+  // gone by the time of the read, flushed by Ctrl-C.
+  raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
 }
@@ -153,7 +163,7 @@ class SignalGuard {
   sigset_t unblocked_{};
 };
 
-enum class Wait { Byte, Timeout, Signal, End };
+enum class Wait { Byte, Nothing, Timeout, Signal, End };
 
 Wait wait_for_byte(bool briefly, const sigset_t* mask) {
   if (!input.empty()) return Wait::Byte;
@@ -162,7 +172,11 @@ Wait wait_for_byte(bool briefly, const sigset_t* mask) {
   const int ready = ::ppoll(&fd, 1, briefly ? &brief : nullptr, mask);
   if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::End;
   if (ready == 0) return Wait::Timeout;
-  return input.fill() ? Wait::Byte : Wait::End;
+  const ssize_t got = (fd.revents & POLLIN) != 0 ? input.read_some() : 0;
+  if (got > 0) return Wait::Byte;
+  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wait::End;
+  if (got < 0 && errno != EINTR && errno != EAGAIN) return Wait::End;
+  return Wait::Nothing;
 }
 
 std::string edit_answer(std::string_view prompt) {
@@ -175,6 +189,7 @@ std::string edit_answer(std::string_view prompt) {
 
   for (;;) {
     const Wait wait = wait_for_byte(decoder.awaiting_escape(), signals.wait_mask());
+    if (wait == Wait::Nothing) continue;
     if (wait == Wait::Signal) {
       // The shell starts a fresh line after a program it ran stops or ends
       // by a signal; the cursor goes to the answer's end for it.

@@ -148,7 +148,7 @@ TEST(Console, TypedKeysMakeTheName) {
     Terminal terminal(kFontpack, folder);
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     for (const std::string_view keys : c.keys) {
-      if (keys == kPause) std::this_thread::sleep_for(150ms);
+      if (keys == kPause) std::this_thread::sleep_for(400ms);
       else terminal.type(keys);
     }
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
@@ -186,7 +186,7 @@ TEST(Console, CtrlCEndsTheRunAndRestoresTheTerminal) {
   terminal.type("half");
   terminal.type("\x03");
   const int status = terminal.wait_end();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << terminal.shown();
   EXPECT_TRUE(terminal.settings_restored());
   EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.fnt", "keep"}}));
 }
