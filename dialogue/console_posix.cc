@@ -76,7 +76,6 @@ std::string read_plain_line() {
 
 // --- Terminal mode and signals ---------------------------------------------
 
-
 termios saved_mode;
 volatile sig_atomic_t pending_end = 0;
 volatile sig_atomic_t pending_stop = 0;
@@ -139,8 +138,23 @@ class SignalGuard {
 
   const sigset_t* wait_mask() const { return &unblocked_; }
 
-  // Takes the signal's own action, with the terminal restored before.
-  void act_as_default(int signal_number) {
+  // Ends the program by the signal, as if it had not been caught.
+  [[noreturn]] void end_by(int signal_number) {
+    take_default_action(signal_number);
+    ::_exit(128 + signal_number);  // not reached: the signal ends the program
+  }
+
+  // Stops the program as Ctrl-Z does; returns once it is continued.
+  void stop() {
+    take_default_action(SIGTSTP);
+    struct sigaction ours {};
+    ours.sa_handler = on_signal;
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGTSTP, &ours, nullptr);
+  }
+
+ private:
+  static void take_default_action(int signal_number) {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -149,15 +163,10 @@ class SignalGuard {
     sigemptyset(&only);
     sigaddset(&only, signal_number);
     ::raise(signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // delivered here
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // acted on here
     sigprocmask(SIG_BLOCK, &only, nullptr);
-    struct sigaction ours {};
-    ours.sa_handler = on_signal;
-    sigemptyset(&ours.sa_mask);
-    sigaction(signal_number, &ours, nullptr);
   }
 
- private:
   static constexpr std::array kHandled = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
   std::array<struct sigaction, kHandled.size()> previous_{};
   sigset_t unblocked_{};
@@ -196,19 +205,15 @@ std::string edit_answer(std::string_view prompt) {
       LineEditor at_end = editor;
       at_end.apply(Key{KeyKind::End});
       if (pending_end != 0) {
-        const int signal_number = pending_end;
         write_out(screen.redraw(at_end, terminal_width()));
         if (raw) leave_raw_mode();
-        signals.act_as_default(signal_number);
-        pending_end = 0;  // the program was started to go on after it
-        if (raw) enter_raw_mode();
-        screen.restart();
+        signals.end_by(pending_end);
       }
       if (pending_stop != 0) {
         pending_stop = 0;
         write_out(screen.redraw(at_end, terminal_width()));
         if (raw) leave_raw_mode();
-        signals.act_as_default(SIGTSTP);
+        signals.stop();
         // Continued: the shell has had the terminal, so edit on a fresh line.
         if (raw) enter_raw_mode();
         screen.restart();
