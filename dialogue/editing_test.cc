@@ -102,5 +102,23 @@ TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
   EXPECT_EQ(screen.finish(editor), "\x1b[2A\r\x1b[JP> abcdefg\r\n");
 }
 
+TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
+  const auto typed = [](std::string_view bytes) {
+    LineEditor editor;
+    for (const char c : bytes) editor.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
+    return editor;
+  };
+  Screen screen("P>");
+  // "P>abc" fills five of six columns; the wide character goes to the next row.
+  EXPECT_EQ(screen.redraw(typed("abc\xe6\xbc\xa2"), 6), "\r\x1b[JP>abc\xe6\xbc\xa2\r\x1b[2C");
+  // A combining mark takes no column: "P>e" and the mark end at column 3.
+  Screen other("P>");
+  EXPECT_EQ(other.redraw(typed("e\xcc\x81"), 6), "\r\x1b[JP>e\xcc\x81\r\x1b[3C");
+  // Two wide characters fill "P>ab" up to the margin; the cursor goes on.
+  Screen third("P>");
+  LineEditor editor = typed("ab\xe6\xbc\xa2");
+  EXPECT_EQ(third.redraw(editor, 6), "\r\x1b[JP>ab\xe6\xbc\xa2\r\n\r");
+}
+
 }  // namespace
 }  // namespace dialogue

@@ -15,8 +15,9 @@ class Screen {
   explicit Screen(std::string_view prompt) : prompt_(prompt) {}
 
   // The bytes that redraw everything from the row the terminal's cursor is
-  // on now and leave it at the editor's cursor. Every character takes one
-  // column.
+  // on now and leave it at the editor's cursor. A character takes the
+  // columns terminals give it: two for East Asian wide ones, none for
+  // combining marks, one for the rest.
   std::string redraw(const LineEditor& editor, std::size_t width);
 
   // The bytes that show the whole answer and end it with one line break.
@@ -25,6 +26,11 @@ class Screen {
   // The terminal's cursor is at the start of a fresh line (after the program
   // was stopped and continued).
   void restart() { cursor_row_ = 0; }
+
+  struct Position {
+    std::size_t row;
+    std::size_t column;
+  };
 
  private:
   std::string redraw_from_top(const LineEditor& editor);
