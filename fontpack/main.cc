@@ -1,5 +1,7 @@
 // fontpack: converts a PF font into an FNT font of fixed width 8.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
