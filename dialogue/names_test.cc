@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/line_editor.h"
+#include "dialogue/lineeditor/piped_answer.h"
 
 namespace dialogue {
 namespace {
@@ -49,7 +49,8 @@ TEST(Names, TrimAndComplete) {
   };
   for (const NameCase& c : cases) {
     const ConversionFiles files =
-        complete_names(*c.kind, answer_from_line(c.input_line), answer_from_line(c.output_line));
+        complete_names(*c.kind, lineeditor::answer_from_line(c.input_line).text(),
+                       lineeditor::answer_from_line(c.output_line).text());
     EXPECT_EQ(files.input_name, c.input_name) << "input line: " << c.input_line;
     EXPECT_EQ(files.output_name, c.output_name) << "input line: " << c.input_line;
   }

@@ -19,10 +19,19 @@ std::uint32_t packed_glyph_offset(std::size_t code, std::uint8_t height) {
   return static_cast<std::uint32_t>(kFirstRecord + code * height);
 }
 
-void build_packed_offset_table(std::span<std::uint8_t, kOffsetTableSize> table, std::uint8_t height) {
+std::optional<std::uint8_t> pf_height(std::uint64_t size) {
+  if (size > kMaxPfSize) return std::nullopt;
+  return static_cast<std::uint8_t>(size / kGlyphCount);
+}
+
+std::optional<OffsetTable> packed_offset_table(std::uint8_t height) {
+  if (height > kMaxPackedHeight) return std::nullopt;
+  OffsetTable table;
   for (std::size_t code = 0; code < kGlyphCount; ++code) {
-    put_u16le(table.subspan(2 * code).first<2>(), static_cast<std::uint16_t>(packed_glyph_offset(code, height)));
+    put_u16le(std::span(table).subspan(2 * code).first<2>(),
+              static_cast<std::uint16_t>(packed_glyph_offset(code, height)));
   }
+  return table;
 }
 
 HeaderInfo read_header(std::span<const std::uint8_t, kHeaderPrefixSize> prefix) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace fontformat {
@@ -45,10 +46,22 @@ Header build_header(std::uint8_t height);
 // back from the first record on, as a PF converts. Fits 16 bits for every
 // height up to kMaxPackedHeight.
 std::uint32_t packed_glyph_offset(std::size_t code, std::uint8_t height);
-inline constexpr std::uint8_t kMaxPackedHeight = 254;
 
-// The offset table of such a packed font.
-void build_packed_offset_table(std::span<std::uint8_t, kOffsetTableSize> table, std::uint8_t height);
+// The tallest packed font whose last offset fits 16 bits, and the largest
+// PF that converts to one: 256 glyphs of that height and up to 255 bytes
+// more.
+inline constexpr std::uint8_t kMaxPackedHeight = 254;
+inline constexpr std::size_t kMaxPfSize = kGlyphCount * (kMaxPackedHeight + 1) - 1;
+static_assert(kFirstRecord + (kGlyphCount - 1) * kMaxPackedHeight <= 0xFFFF);
+static_assert(kFirstRecord + (kGlyphCount - 1) * (kMaxPackedHeight + 1) > 0xFFFF);
+
+// The height of a PF of `size` bytes: size / 256; nothing for a PF too
+// large for a packed font.
+std::optional<std::uint8_t> pf_height(std::uint64_t size);
+
+// The offset table of such a packed font; nothing for a height above
+// kMaxPackedHeight, whose offsets would not fit.
+std::optional<OffsetTable> packed_offset_table(std::uint8_t height);
 
 struct HeaderInfo {
   bool is_font;         // byte 0 is the format tag

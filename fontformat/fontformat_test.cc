@@ -14,17 +14,28 @@ TEST(FontFormat, HeaderHoldsTagHeightAndFixedFields) {
 }
 
 TEST(FontFormat, PackedOffsetsRunBackToBackFromTheFirstRecord) {
-  OffsetTable table{};
-  build_packed_offset_table(table, 16);
+  const OffsetTable table = packed_offset_table(16).value();
   EXPECT_EQ(get_u16le(std::span<const std::uint8_t>(table).first<2>()), 534);
   EXPECT_EQ(get_u16le(std::span<const std::uint8_t>(table).subspan<2, 2>()), 550);
   EXPECT_EQ(get_u16le(std::span<const std::uint8_t>(table).last<2>()), 4614);
 
   // The tallest packable font still fits 16 bits: its last record starts at 65,304.
-  build_packed_offset_table(table, kMaxPackedHeight);
-  EXPECT_EQ(table[510], 65304 & 0xFF);
-  EXPECT_EQ(table[511], 65304 >> 8);
+  const OffsetTable tallest = packed_offset_table(kMaxPackedHeight).value();
+  EXPECT_EQ(tallest[510], 65304 & 0xFF);
+  EXPECT_EQ(tallest[511], 65304 >> 8);
+  // One row more and the offsets would wrap: no table is built.
   EXPECT_GT(packed_glyph_offset(255, kMaxPackedHeight + 1), 0xFFFFu);
+  EXPECT_FALSE(packed_offset_table(kMaxPackedHeight + 1).has_value());
+  EXPECT_FALSE(packed_offset_table(255).has_value());
+}
+
+TEST(FontFormat, PfHeightIsTheSizeOver256UpToTheLargestPackableFont) {
+  EXPECT_EQ(pf_height(0), 0);
+  EXPECT_EQ(pf_height(255), 0);
+  EXPECT_EQ(pf_height(4096), 16);
+  EXPECT_EQ(pf_height(65279), 254);
+  EXPECT_FALSE(pf_height(65280).has_value());
+  EXPECT_FALSE(pf_height(std::uint64_t{1} << 40).has_value());
 }
 
 TEST(FontFormat, ReadHeaderTakesTagHeightAndWidthBytes) {

@@ -8,13 +8,17 @@
 #include "fontunpack/unpack.h"
 
 int main() {
-  const dialogue::ConversionFiles files = dialogue::run_dialogue(fontunpack::kKind);
+  dialogue::Conversion conversion = dialogue::run_dialogue(fontunpack::kKind);
 
   // Every read of the conversion lies in this prefix, so it is read once and
   // the rest of the input, however long, never is.
   static std::array<std::uint8_t, fontunpack::kMaxReadExtent> buffer;
-  const dialogue::Input input(files);
-  const std::span<const std::uint8_t> fnt(buffer.data(), input.read_up_to(buffer));
+  const auto got = conversion.try_read_up_to(buffer);
+  if (!got) {
+    dialogue::print_empty_line();
+    conversion.fail_read();
+  }
+  const std::span<const std::uint8_t> fnt(buffer.data(), *got);
 
   const fontformat::HeaderInfo header = fontunpack::read_header(fnt);
   if (!header.is_font) {
@@ -22,8 +26,8 @@ int main() {
     dialogue::fail(fontunpack::kNotAFont);
   }
 
-  dialogue::test_output_creation(files);
-  dialogue::Output output(files);
+  dialogue::test_output_creation(conversion);
+  conversion.open_output();
   dialogue::print_empty_line();
   const std::string width =
       header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));
@@ -31,8 +35,8 @@ int main() {
 
   const fontunpack::Unpacked font = fontunpack::unpack(fnt, header);
   for (const std::uint8_t code : font.truncated_codes) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
-  output.write(font.pf);
-  output.close();
+  conversion.write(font.pf);
+  conversion.close_output();
 
   dialogue::print_line(fontunpack::kCreated);
   dialogue::print_empty_line();

@@ -2,12 +2,11 @@
 // terminal sends them, and the terminal's settings checked afterwards.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogue/lineeditor/terminal_model.h"
 #include "tests/program_runner.h"
 
 namespace testing_support {
@@ -29,14 +29,24 @@ bool same_settings(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// One program on a 30-column pseudo-terminal.
+struct TerminalOptions {
+  unsigned short columns = 30;
+  unsigned short rows = 24;
+  bool ignore_hangup = false;  // started as under nohup
+};
+
+// One program on a pseudo-terminal, its controlling terminal.
 class Terminal {
  public:
-  Terminal(const char* program, const ScratchFolder& folder) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 30;
-    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+  explicit Terminal(const char* program, const ScratchFolder& folder, TerminalOptions options = {}) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    const std::string slave_name = ::ptsname(master_);
+    slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    resize(options.columns, options.rows);
     // Output as the program writes it, without NL turned into CR NL.
     termios settings{};
     ::tcgetattr(slave_, &settings);
@@ -45,8 +55,16 @@ class Terminal {
     EXPECT_EQ(::tcgetattr(slave_, &before_), 0);
     pid_ = ::fork();
     if (pid_ == 0) {
+      reset_signals();
+      if (options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
       ::close(master_);
-      if (::login_tty(slave_) != 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(127);
+      ::close(slave_);
+      // A new session whose controlling terminal is the one opened first.
+      if (::setsid() < 0) ::_exit(127);
+      const int terminal = ::open(slave_name.c_str(), O_RDWR);
+      if (terminal < 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(127);
+      for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(terminal, fd);
+      if (terminal > STDERR_FILENO) ::close(terminal);
       ::execl(program, program, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -56,9 +74,34 @@ class Terminal {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
     ::close(slave_);
   }
+
+  void resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    EXPECT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
+  // Closes the terminal's far end, as closing a terminal window does.
+  void hang_up() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+  void signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+  // Waits until the program has stopped.
+  bool wait_stopped() {
+    int status = 0;
+    return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+
+  // Sets the terminal's modes from outside, as a shell does when it takes
+  // the terminal back.
+  void set_cooked() const { ::tcsetattr(slave_, TCSANOW, &before_); }
 
   // Reads what the program shows until `text` has appeared `count` times.
   bool wait_for(const std::string& text, int count = 1) {
@@ -100,6 +143,10 @@ class Terminal {
     return count;
   }
   bool read_some(int timeout_ms) {
+    if (master_ < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return false;
+    }
     pollfd fd{master_, POLLIN, 0};
     if (::poll(&fd, 1, timeout_ms) <= 0) return false;
     char buffer[4096];
@@ -169,7 +216,7 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
   // The last drawing of the first answer: the prompt, all of it, one line
   // break, and straight on to the next prompt.
-  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\r\n\r\x1b[JEnter FNT file name: "),
+  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\r\n\r\x1b[KEnter FNT file name: "),
             std::string::npos)
       << terminal.shown();
   terminal.type("\r");
@@ -189,6 +236,97 @@ TEST(Console, CtrlCEndsTheRunAndRestoresTheTerminal) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << terminal.shown();
   EXPECT_TRUE(terminal.settings_restored());
   EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.fnt", "keep"}}));
+}
+
+TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
+  struct HangUpCase {
+    std::string name;
+    bool ignore_hangup;
+  };
+  for (const HangUpCase& c : {HangUpCase{"SIGHUP ignored, as under nohup", true}, HangUpCase{"SIGHUP as it is", false}}) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder;
+    folder.write("font.pf", std::string(4096, 'x'));
+    Terminal terminal(kFontpack, folder, {.ignore_hangup = c.ignore_hangup});
+    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+    terminal.type("font\r");
+    ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
+    terminal.type("xy");
+    ASSERT_TRUE(terminal.wait_for("xy"));
+    terminal.hang_up();
+    const int status = terminal.wait_end();
+    if (c.ignore_hangup) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    }
+    EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.pf", std::string(4096, 'x')}}));
+  }
+}
+
+TEST(Console, EditingGoesOnInRawModeAfterAStopFromOutside) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder);
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("abc");
+  ASSERT_TRUE(terminal.wait_for("abc"));
+  terminal.signal(SIGSTOP);
+  ASSERT_TRUE(terminal.wait_stopped());
+  terminal.set_cooked();  // the shell's fg does this
+  terminal.signal(SIGCONT);
+  // Continued, the program draws its answer again on a fresh line.
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: abc", 2)) << terminal.shown();
+  terminal.type("\x1b[D");
+  terminal.type("X");
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
+  terminal.type("\r");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(terminal.shown().find("Error: File 'abXc.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_EQ(terminal.shown().find("^["), std::string::npos) << "echoed by a cooked terminal";
+  EXPECT_TRUE(terminal.settings_restored());
+}
+
+TEST(Console, EscAndEnterInOneWrite) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder);
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("junk");
+  terminal.type("\x1b\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
+  terminal.type("\r");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(terminal.shown().find("Error: File '.pf' not found!"), std::string::npos) << terminal.shown();
+}
+
+TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.columns = 20, .rows = 5});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file n"));  // the prompt wraps
+  std::string answer;
+  for (int i = 0; i < 150; ++i) answer += static_cast<char>('a' + i % 26);
+  terminal.type(answer);
+  ASSERT_TRUE(terminal.wait_for(answer.substr(140))) << terminal.shown();
+  terminal.type("\x1b[H");
+  terminal.type("X");
+  ASSERT_TRUE(terminal.wait_for("ame: Xabc")) << terminal.shown();
+
+  // All the program drew, read back by a model of a 20 x 5 terminal.
+  lineeditor::TerminalModel screen(20, 5);
+  screen.write(terminal.shown());
+  EXPECT_EQ(screen.row(), 0u);
+  EXPECT_EQ(screen.column(), 6u);
+  EXPECT_EQ(screen.row_text(0), "ame: X" + answer.substr(0, 14));
+  EXPECT_EQ(screen.clamped(), 0u) << "the cursor was sent above the screen";
+  EXPECT_EQ(screen.screen_erases(), 0u);
+  EXPECT_EQ(screen.scrolled(), 0u);
+  EXPECT_EQ(screen.unknown(), 0u);
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
+  terminal.type("\r");
+  terminal.wait_end();
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tests/program_runner.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -73,6 +76,47 @@ void ScratchFolder::make_folder(std::string_view name) const {
   check(::mkdir(file(name).c_str(), 0755) == 0, "mkdir");
 }
 
+void ScratchFolder::make_fifo(std::string_view name) const {
+  check(::mkfifo(file(name).c_str(), 0644) == 0, "mkfifo");
+}
+
+FifoWriter::FifoWriter(std::string path, std::string bytes)
+    : thread_([this, path = std::move(path), bytes = std::move(bytes)] {
+        // Opening without waiting fails until a reader is there.
+        int fd = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+          fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd >= 0) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+          const ssize_t written = ::write(fd, rest.data(), rest.size());
+          if (written < 0 && errno == EINTR) continue;
+          if (written <= 0) break;  // the reader went away
+          rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::close(fd);
+      }) {}
+
+FifoWriter::~FifoWriter() {
+  stop_ = true;
+  thread_.join();
+}
+
+void reset_signals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) ::sigaction(signal_number, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 std::map<std::string, std::string> ScratchFolder::entries() const {
   std::map<std::string, std::string> result;
   DIR* dir = ::opendir(path_.c_str());
@@ -88,6 +132,8 @@ std::map<std::string, std::string> ScratchFolder::entries() const {
       result[name] = "-> " + std::string(target.data(), static_cast<std::size_t>(length));
     } else if (S_ISDIR(status.st_mode)) {
       result[name] = "<dir>";
+    } else if (S_ISFIFO(status.st_mode)) {
+      result[name] = "<fifo>";
     } else {
       result[name] = read_file(file(name));
     }
@@ -96,20 +142,36 @@ std::map<std::string, std::string> ScratchFolder::entries() const {
   return result;
 }
 
-RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input) {
+RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
+                    const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);  // a child that ends early must not end the test
   int to_child[2];
   int from_child[2];
   check(::pipe(to_child) == 0 && ::pipe(from_child) == 0, "pipe");
+  if (options.closed_output) {
+    ::close(from_child[0]);
+    from_child[0] = -1;
+  }
   const pid_t pid = ::fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
-    ::dup2(to_child[0], STDIN_FILENO);
+    reset_signals();
+    if (options.input_path != nullptr) {
+      const int fd = ::open(options.input_path, O_RDONLY);
+      if (fd < 0) ::_exit(127);
+      ::dup2(fd, STDIN_FILENO);
+    } else {
+      ::dup2(to_child[0], STDIN_FILENO);
+    }
     ::dup2(from_child[1], STDOUT_FILENO);
     ::close(to_child[0]);
     ::close(to_child[1]);
-    ::close(from_child[0]);
+    if (from_child[0] >= 0) ::close(from_child[0]);
     ::close(from_child[1]);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
     ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(127);
@@ -119,6 +181,11 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   // The answers are short enough for the pipe to hold them all.
   check(::write(to_child[1], input.data(), input.size()) == static_cast<ssize_t>(input.size()), "write stdin");
   ::close(to_child[1]);
+  if (options.closed_output) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {"", WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  }
 
   RunResult result;
   char buffer[4096];

@@ -1,9 +1,11 @@
 // Runs the built programs in scratch folders and looks at what they leave.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace testing_support {
 
@@ -24,13 +26,34 @@ class ScratchFolder {
   void symlink(std::string_view name, std::string_view target) const;
   void hard_link(std::string_view name, std::string_view existing) const;
   void make_folder(std::string_view name) const;
+  void make_fifo(std::string_view name) const;
 
   // Every entry by name: a file's bytes, "-> target" for a link, "<dir>"
-  // for a folder.
+  // for a folder, "<fifo>" for a FIFO.
   std::map<std::string, std::string> entries() const;
 
  private:
   std::string path_;
+};
+
+// Writes the bytes into a FIFO once a reader opens it, on a thread of its
+// own; gives up when dropped before a reader came.
+class FifoWriter {
+ public:
+  FifoWriter(std::string path, std::string bytes);
+  ~FifoWriter();
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct RunOptions {
+  bool closed_output = false;       // standard output a pipe whose reader has gone
+  long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, -1 for none
+  const char* input_path = nullptr;  // standard input from this file instead of the answers
 };
 
 struct RunResult {
@@ -38,8 +61,14 @@ struct RunResult {
   int status = -1;     // exit status, or -1 when ended by a signal
 };
 
-// Runs the program in `folder` with `input` as standard input, a pipe.
-RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input);
+// Runs the program in `folder` with `input` as standard input, a pipe. The
+// program starts with every signal's default disposition and none blocked,
+// whatever the test runner has set.
+RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
+                    const RunOptions& options = {});
+
+// In a child before exec: every signal to its default and unblocked.
+void reset_signals();
 
 std::string read_file(const std::string& path);
 

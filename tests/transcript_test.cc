@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tests/program_runner.h"
@@ -51,6 +52,9 @@ struct Case {
   std::string transcript;
   int status;
   Entries after;
+  RunOptions options = {};
+  // The FIFO the setup made and the bytes written into it during the run.
+  std::optional<std::pair<std::string, std::string>> fifo = std::nullopt;
 };
 
 void run_cases(const char* program, const std::vector<Case>& cases) {
@@ -58,12 +62,19 @@ void run_cases(const char* program, const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     c.setup(folder);
-    const RunResult result = run_piped(program, folder, c.answers);
-    EXPECT_EQ(result.output, c.transcript);
+    std::optional<FifoWriter> writer;
+    if (c.fifo) writer.emplace(folder.file(c.fifo->first), c.fifo->second);
+    const RunResult result = run_piped(program, folder, c.answers, c.options);
+    writer.reset();
+    if (!c.options.closed_output) {
+      EXPECT_EQ(result.output, c.transcript);
+    }
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(folder.entries(), c.after);
   }
 }
+
+constexpr std::size_t kBound = 4096;  // the most bytes an answer keeps
 
 const std::string kPackPrompts = "Enter PF font file name: font\r\nEnter FNT file name: \r\n";
 
@@ -151,6 +162,65 @@ TEST(Fontpack, Transcripts) {
            lines({"Creating 8x16 font...", "Error: Cannot write file 'full.fnt'!", ""}),
        1,
        {{"font.pf", pf}, {"full.fnt", "-> /dev/full"}}},
+      {"a file-size limit leaves no partial output",
+       [&](const ScratchFolder& f) { f.write("font.pf", pf); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Error: Cannot write file 'font.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}},
+       {.file_size_limit = 2048}},
+      {"a FIFO converts as the same bytes in a file",
+       [](const ScratchFolder& f) { f.make_fifo("font.pf"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"font.pf", "<fifo>"}, {"font.fnt", fnt_of(pf)}},
+       {},
+       std::pair{std::string("font.pf"), pf}},
+      {"a FIFO of an untypical size",
+       [](const ScratchFolder& f) { f.make_fifo("font.pf"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" +
+           lines({"Warning: Font file size does not look like the typical PF!", "Creating 8x0 font...",
+                  "Write successful!", ""}),
+       0,
+       {{"font.pf", "<fifo>"}, {"font.fnt", fnt_of(pf_bytes(200))}},
+       {},
+       std::pair{std::string("font.pf"), pf_bytes(200)}},
+      {"an endless device is too large",
+       [](const ScratchFolder& f) { f.symlink("font.pf", "/dev/zero"); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Error: Font file is too large for a Trelvik font!", ""}),
+       1,
+       {{"font.pf", "-> /dev/zero"}, {"font.fnt", "old"}}},
+      {"an input that cannot be read",
+       [](const ScratchFolder& f) { f.symlink("font.pf", "/proc/self/mem"); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Error: Cannot read file 'font.pf'!", ""}),
+       1,
+       {{"font.pf", "-> /proc/self/mem"}, {"font.fnt", "old"}}},
+      // Spaces past the bound would be trimmed away and leave a good name.
+      {"an input answer past the bound names no file",
+       with_pf(4096),
+       "font" + std::string(kBound, ' ') + "\n\n",
+       "Enter PF font file name: font" + std::string(kBound - 4, ' ') + "\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Error: File 'font.pf' not found!", ""}),
+       1,
+       {{"font.pf", pf}}},
+      {"an output answer past the bound names no file",
+       with_pf(4096),
+       "font\nout" + std::string(kBound, ' ') + "\n",
+       "Enter PF font file name: font\r\nEnter FNT file name: out" + std::string(kBound - 3, ' ') + "\r\n\r\n" +
+           lines({"Error: Cannot create file 'out.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}}},
+      {"standard input that never ends a line",
+       with_pf(4096),
+       "",
+       "Enter PF font file name: \r\nEnter FNT file name: \r\n\r\n" + lines({"Error: File '.pf' not found!", ""}),
+       1,
+       {{"font.pf", pf}},
+       {.input_path = "/dev/zero"}},
   });
 }
 
@@ -177,6 +247,14 @@ TEST(Fontunpack, Transcripts) {
   const std::string variable = fnt_with(2, 0, {{65, "\x05\x11\x22"}, {66, std::string("\x0a\x33\x00\x44\x00", 5)}}, 600);
   std::string not_font = fnt_of(pf);
   not_font[0] = 2;
+  // Every glyph 12 wide: 256 truncation lines, more than a pipe holds.
+  std::string wide = fnt_with(1, 12, {}, 534 + 2 * 256);
+  std::string wide_pf(256, '\0');
+  for (std::size_t code = 0; code < 256; ++code) {
+    wide.replace(22 + 2 * code, 2, u16le(534 + 2 * code));
+    wide[534 + 2 * code] = static_cast<char>(code);
+    wide_pf[code] = static_cast<char>(code);
+  }
   std::string variable_pf(512, '\0');
   variable_pf.replace(130, 2, "\x11\x22");
   variable_pf.replace(132, 2, "\x33\x44");
@@ -227,6 +305,27 @@ TEST(Fontunpack, Transcripts) {
        "Enter FNT file name: \r\nEnter PF font file name: \r\n\r\n" + lines({"Error: File '.fnt' not found!", ""}),
        1,
        {}},
+      {"a FIFO converts as the same bytes in a file",
+       [](const ScratchFolder& f) { f.make_fifo("font.fnt"); },
+       "font\n\n",
+       kUnpackPrompts + "\r\n" + lines({"Creating font from: Height = 16, Width = 8...", "Successfully created font", ""}),
+       0,
+       {{"font.fnt", "<fifo>"}, {"font.pf", pf}},
+       {},
+       std::pair{std::string("font.fnt"), fnt_of(pf)}},
+      {"an input that cannot be read",
+       [](const ScratchFolder& f) { f.symlink("font.fnt", "/proc/self/mem"); f.write("font.pf", "keep"); },
+       "font\n\n",
+       kUnpackPrompts + "\r\n" + lines({"Error: Cannot read file 'font.fnt'!", ""}),
+       1,
+       {{"font.fnt", "-> /proc/self/mem"}, {"font.pf", "keep"}}},
+      {"a closed standard output loses only the transcript",
+       [&](const ScratchFolder& f) { f.write("font.fnt", wide); f.write("font.pf", "old"); },
+       "font\n\n",
+       "",
+       0,
+       {{"font.fnt", wide}, {"font.pf", wide_pf}},
+       {.closed_output = true}},
   });
 }
 

@@ -1,6 +1,6 @@
-#include "dialogue/key_decoder.h"
+#include "dialogue/lineeditor/key_decoder.h"
 
-namespace dialogue {
+namespace lineeditor {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -16,11 +16,11 @@ std::optional<Key> KeyDecoder::escape_timeout() {
   return Key{KeyKind::Clear};
 }
 
-std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
+Keys KeyDecoder::ground(std::uint8_t byte) {
   switch (byte) {
     case kEsc:
       state_ = State::Escape;
-      return std::nullopt;
+      return {};
     case '\r':
     case '\n':
       return Key{KeyKind::Enter};
@@ -30,7 +30,7 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
     case '\t':
       return Key{KeyKind::Tab};
     default:
-      if (byte < 0x20) return std::nullopt;  // other control keys are ignored
+      if (byte < 0x20) return {};  // other control keys are ignored
       return Key{KeyKind::Insert, byte};
   }
 }
@@ -56,7 +56,7 @@ std::optional<Key> KeyDecoder::csi_final(std::uint8_t final_byte) const {
   }
 }
 
-std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
+Keys KeyDecoder::feed(std::uint8_t byte) {
   switch (state_) {
     case State::Ground:
       return ground(byte);
@@ -66,31 +66,39 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
         state_ = State::Csi;
         params_.clear();
         intermediates_ = false;
-        return std::nullopt;
+        return {};
       }
       if (byte == 'O') {
         state_ = State::Ss3;
-        return std::nullopt;
+        return {};
       }
       if (byte == kEsc) return Key{KeyKind::Clear};  // the first Esc stood alone
       state_ = State::Ground;
-      return std::nullopt;  // Alt with a key
+      // No sequence goes on with a control byte: the Esc stood alone and
+      // the byte is a key of its own, Enter say.
+      if (byte < 0x20) {
+        Keys keys = ground(byte);
+        Keys both(Key{KeyKind::Clear});
+        for (const Key key : keys) both.push(key);
+        return both;
+      }
+      return {};  // Alt with a key
 
     case State::Csi:
       if (byte >= 0x30 && byte <= 0x3F) {
         if (params_.size() < kMaxParams) params_ += static_cast<char>(byte);
         else intermediates_ = true;  // too long for any key we know
-        return std::nullopt;
+        return {};
       }
       if (byte >= 0x20 && byte <= 0x2F) {
         intermediates_ = true;
-        return std::nullopt;
+        return {};
       }
       if (byte >= 0x40 && byte <= 0x7E) {
         // The console's function keys: ESC [ [ and one more byte.
         if (byte == '[' && params_.empty() && !intermediates_) {
           state_ = State::CsiBracket;
-          return std::nullopt;
+          return {};
         }
         state_ = State::Ground;
         return csi_final(byte);
@@ -101,7 +109,7 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
 
     case State::CsiBracket:
       state_ = State::Ground;
-      return byte < 0x20 ? ground(byte) : std::nullopt;
+      return byte < 0x20 ? ground(byte) : Keys();
 
     case State::Ss3:
       state_ = State::Ground;
@@ -115,10 +123,10 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
         case 'D':
           return Key{KeyKind::Left};
         default:
-          return byte < 0x20 ? ground(byte) : std::nullopt;
+          return byte < 0x20 ? ground(byte) : Keys();
       }
   }
-  return std::nullopt;
+  return {};
 }
 
-}  // namespace dialogue
+}  // namespace lineeditor

@@ -13,13 +13,15 @@ namespace {
 // The file system takes NUL-terminated names.
 std::string path(std::string_view name) { return std::string(name); }
 
+int fd(const File& file) { return static_cast<int>(file.handle()); }
+
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    handle_ = other.handle_;
+    other.handle_ = kNone;
   }
   return *this;
 }
@@ -27,16 +29,19 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close(); }
 
 bool File::close() {
-  if (fd_ < 0) return true;
-  const int result = ::close(fd_);
-  fd_ = -1;
+  if (handle_ == kNone) return true;
+  const int result = ::close(static_cast<int>(handle_));
+  handle_ = kNone;
   return result == 0;
 }
 
 File open_for_reading(std::string_view name) {
-  File file(::open(path(name).c_str(), O_RDONLY | O_CLOEXEC));
+  // Opening a FIFO waits for its writer, as reading it would.
+  const int opened = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) return File();
+  File file(opened);
   struct stat status {};
-  if (file.is_open() && (::fstat(file.fd(), &status) != 0 || S_ISDIR(status.st_mode))) return File();
+  if (::fstat(opened, &status) != 0 || S_ISDIR(status.st_mode)) return File();
   return file;
 }
 
@@ -51,16 +56,16 @@ bool same_file(std::string_view first, std::string_view second) {
          a.st_ino == b.st_ino;
 }
 
-std::optional<std::uint64_t> size_of(const File& file) {
+std::optional<std::uint64_t> known_size(const File& file) {
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0 || status.st_size < 0) return std::nullopt;
+  if (::fstat(fd(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
 }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
   std::size_t total = 0;
   while (total < buffer.size()) {
-    const ssize_t got = ::read(file.fd(), buffer.data() + total, buffer.size() - total);
+    const ssize_t got = ::read(fd(file), buffer.data() + total, buffer.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
@@ -71,7 +76,7 @@ std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> 
 
 bool write_all(const File& file, std::span<const std::uint8_t> data) {
   while (!data.empty()) {
-    const ssize_t written = ::write(file.fd(), data.data(), data.size());
+    const ssize_t written = ::write(fd(file), data.data(), data.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     data = data.subspan(static_cast<std::size_t>(written));

@@ -3,30 +3,25 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/key_decoder.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/screen.h"
+#include "dialogue/lineeditor/edit_session.h"
+#include "dialogue/lineeditor/piped_answer.h"
 
-namespace dialogue {
+namespace lineeditor {
 namespace {
 
 // Feeds what a terminal sends; '|' in `typed` stands for a pause long enough
 // to tell a lone Esc. Returns the answer, or what was typed before Enter.
 std::string type(std::string_view typed, std::size_t* cursor_column = nullptr) {
-  KeyDecoder decoder;
-  LineEditor editor;
+  EditSession session("");
   for (const char c : typed) {
     if (c == '|') {
-      if (auto key = decoder.escape_timeout()) editor.apply(*key);
+      session.escape_timeout();
       continue;
     }
-    const auto key = decoder.feed(static_cast<std::uint8_t>(c));
-    if (!key) continue;
-    if (key->kind == KeyKind::Enter) break;
-    editor.apply(*key);
+    if (session.feed(static_cast<std::uint8_t>(c))) break;
   }
-  if (cursor_column != nullptr) *cursor_column = editor.cursor_column();
-  return editor.text();
+  if (cursor_column != nullptr) *cursor_column = session.editor().cursor_column();
+  return session.editor().text();
 }
 
 struct EditCase {
@@ -71,6 +66,9 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"utf-8 delete", "a\xf0\x9f\x98\x80" "b\x1b[D\x1b[D\x1b[3~\r", "ab"},
       {"invalid bytes one each", "\xff\xc3(\x7f\x7f\r", "\xff"},
       {"sequence broken by Enter", "font\x1b[\r", "font"},
+      {"esc and enter at once", "junk\x1b\rrest", ""},
+      {"esc and tab at once", "junk\x1b\tx\r", "        x"},
+      {"esc and backspace key at once", "ab\x1b\x08\r", ""},
   };
   for (const EditCase& c : cases) EXPECT_EQ(type(c.typed), c.answer) << c.name;
 }
@@ -86,39 +84,33 @@ TEST(Editing, CursorStaysOnCharacterBoundaries) {
   EXPECT_EQ(column, 2u);
 }
 
-// The escapes a redraw sends, with the cursor's moves in readable form.
-TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
-  LineEditor editor;
-  for (const char c : std::string_view("abcdefgh")) editor.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
-  Screen screen("P> ");
-  // 3 + 8 columns on a 5-column terminal: rows "P> ab", "cdefg", "h".
-  EXPECT_EQ(screen.redraw(editor, 5), "\r\x1b[JP> abcdefgh\r\x1b[1C");
-  editor.apply(Key{KeyKind::Home});
-  EXPECT_EQ(screen.redraw(editor, 5), "\x1b[2A\r\x1b[JP> abcdefgh\x1b[2A\r\x1b[3C");
-  // Filling a row exactly moves the cursor onto the next one.
-  editor.apply(Key{KeyKind::End});
-  editor.apply(Key{KeyKind::Backspace});
-  EXPECT_EQ(screen.redraw(editor, 5), "\r\x1b[JP> abcdefg\r\n\r");
-  EXPECT_EQ(screen.finish(editor), "\x1b[2A\r\x1b[JP> abcdefg\r\n");
-}
 
-TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
-  const auto typed = [](std::string_view bytes) {
-    LineEditor editor;
-    for (const char c : bytes) editor.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
-    return editor;
-  };
-  Screen screen("P>");
-  // "P>abc" fills five of six columns; the wide character goes to the next row.
-  EXPECT_EQ(screen.redraw(typed("abc\xe6\xbc\xa2"), 6), "\r\x1b[JP>abc\xe6\xbc\xa2\r\x1b[2C");
-  // A combining mark takes no column: "P>e" and the mark end at column 3.
-  Screen other("P>");
-  EXPECT_EQ(other.redraw(typed("e\xcc\x81"), 6), "\r\x1b[JP>e\xcc\x81\r\x1b[3C");
-  // Two wide characters fill "P>ab" up to the margin; the cursor goes on.
-  Screen third("P>");
-  LineEditor editor = typed("ab\xe6\xbc\xa2");
-  EXPECT_EQ(third.redraw(editor, 6), "\r\x1b[JP>ab\xe6\xbc\xa2\r\n\r");
+TEST(Editing, AnswersKeepAtMostTheBoundTypedOrPiped) {
+  const std::string line(kMaxAnswerBytes + 10, 'n');
+  const PipedAnswer piped = answer_from_line(line);
+  EXPECT_EQ(piped.text(), line.substr(0, kMaxAnswerBytes));
+  EXPECT_TRUE(piped.overflowed());
+  EXPECT_FALSE(answer_from_line(line.substr(0, kMaxAnswerBytes)).overflowed());
+  // A Tab near the bound fills only up to it: the two-byte character makes
+  // the Tab's three spaces one too many.
+  const PipedAnswer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\t");
+  EXPECT_EQ(tabbed.text().size(), kMaxAnswerBytes);
+  EXPECT_TRUE(tabbed.overflowed());
+
+  EditSession session("");
+  for (const char c : line) session.feed(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(session.editor().text(), piped.text());
+  EXPECT_TRUE(session.editor().overflowed());
+  // Room made by editing takes typed bytes again; Esc starts afresh.
+  session.feed(0x7f);
+  session.feed('x');
+  EXPECT_EQ(session.editor().text().back(), 'x');
+  EXPECT_EQ(session.editor().text().size(), kMaxAnswerBytes);
+  session.feed(0x1b);
+  session.escape_timeout();
+  EXPECT_TRUE(session.editor().text().empty());
+  EXPECT_FALSE(session.editor().overflowed());
 }
 
 }  // namespace
-}  // namespace dialogue
+}  // namespace lineeditor

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/key_decoder.h"
+#include "dialogue/lineeditor/key_decoder.h"
 
-namespace dialogue {
+namespace lineeditor {
 
 // The length of the character that starts at `at` (at < text.size()).
 std::size_t char_length(std::string_view text, std::size_t at);
@@ -21,14 +21,22 @@ std::size_t char_count(std::string_view text);
 
 inline constexpr std::size_t kTabStop = 8;
 
+// The most bytes an answer keeps, typed or piped. No file name is this long,
+// so an answer that reached past it names no file.
+inline constexpr std::size_t kMaxAnswerBytes = 4096;
+
 class LineEditor {
  public:
-  // Applies an editing key; Enter is the caller's to handle.
+  // Applies an editing key; Enter is the caller's to handle. What would
+  // take the answer past kMaxAnswerBytes is dropped.
   void apply(Key key);
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }  // a byte index at a character's start
   std::size_t cursor_column() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
+  // Whether a typed byte was dropped for the bound since the answer was
+  // last cleared.
+  bool overflowed() const { return overflowed_; }
 
  private:
   void insert(std::string_view bytes);
@@ -37,16 +45,7 @@ class LineEditor {
 
   std::string text_;
   std::size_t cursor_ = 0;
+  bool overflowed_ = false;
 };
 
-}  // namespace dialogue
-
-namespace dialogue {
-
-// The answer that a line of piped input gives, by the console's rules for
-// typed bytes: 32 to 255 are kept but for 127, which is a key there and not
-// a character; a Tab becomes spaces up to the next tab stop; every other
-// byte is dropped.
-std::string answer_from_line(std::string_view line);
-
-}  // namespace dialogue
+}  // namespace lineeditor

@@ -1,8 +1,8 @@
-#include "dialogue/line_editor.h"
+#include "dialogue/lineeditor/line_editor.h"
 
 #include <cstdint>
 
-namespace dialogue {
+namespace lineeditor {
 namespace {
 
 bool continuation(std::string_view text, std::size_t at, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
@@ -73,6 +73,10 @@ void LineEditor::snap_cursor() {
 }
 
 void LineEditor::insert(std::string_view bytes) {
+  if (text_.size() + bytes.size() > kMaxAnswerBytes) {
+    overflowed_ = true;
+    bytes = bytes.substr(0, kMaxAnswerBytes - text_.size());
+  }
   text_.insert(cursor_, bytes);
   cursor_ += bytes.size();
   snap_cursor();
@@ -105,6 +109,7 @@ void LineEditor::apply(Key key) {
     case KeyKind::Clear:
       text_.clear();
       cursor_ = 0;
+      overflowed_ = false;
       break;
     case KeyKind::Home:
       cursor_ = 0;
@@ -123,29 +128,4 @@ void LineEditor::apply(Key key) {
   }
 }
 
-}  // namespace dialogue
-
-namespace dialogue {
-
-std::string answer_from_line(std::string_view line) {
-  std::string answer;
-  // Characters before `settled`, which an ASCII byte ends: no later byte can
-  // join with them, so each Tab counts only the characters after it.
-  std::size_t settled = 0;
-  std::size_t settled_count = 0;
-  for (const char c : line) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == '\t') {
-      const std::size_t column = settled_count + char_count(std::string_view(answer).substr(settled));
-      const std::size_t spaces = kTabStop - column % kTabStop;
-      answer.append(spaces, ' ');
-      settled = answer.size();
-      settled_count = column + spaces;
-    } else if (byte >= 0x20 && byte != 0x7F) {
-      answer += c;
-    }
-  }
-  return answer;
-}
-
-}  // namespace dialogue
+}  // namespace lineeditor

@@ -11,19 +11,22 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 
-#include "dialogue/console.h"
-#include "dialogue/key_decoder.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/screen.h"
+#include "dialogue/lineeditor/console.h"
+#include "dialogue/lineeditor/edit_session.h"
+#include "dialogue/lineeditor/piped_answer.h"
+#include "dialogue/lineeditor/wait.h"
 
-namespace dialogue::console {
+namespace lineeditor::console {
 namespace {
 
 // Long enough for the rest of a key's sequence to arrive, short enough that
 // a lone Esc acts at once.
 constexpr long kEscapeWaitNanoseconds = 40'000'000;
+
+// The most bytes of piped input one answer reads: a line that runs on past
+// this (standard input from /dev/zero, say) ends its answer as too long.
+constexpr std::size_t kMaxLineBytes = 16 * kMaxAnswerBytes;
 
 // Bytes read from standard input and not yet used; typed-ahead keys and
 // piped lines carry over from one answer to the next.
@@ -62,16 +65,21 @@ class InputBuffer {
 
 InputBuffer input;
 
-std::string read_plain_line() {
-  std::string line;
+Answer read_plain_line() {
+  PipedAnswer answer;
+  std::size_t read = 0;
   while (input.fill()) {
     while (!input.empty()) {
       const std::uint8_t byte = input.take();
-      if (byte == '\n') return line;
-      line += static_cast<char>(byte);
+      if (byte == '\n') return {answer.text(), answer.overflowed()};
+      answer.add(byte);
+      if (++read == kMaxLineBytes) {
+        answer.set_overflowed();
+        return {answer.text(), answer.overflowed()};
+      }
     }
   }
-  return line;  // the end of input ends the answer as Enter would
+  return {answer.text(), answer.overflowed()};  // the end of input ends the answer as Enter would
 }
 
 // --- Terminal mode and signals ---------------------------------------------
@@ -79,11 +87,13 @@ std::string read_plain_line() {
 termios saved_mode;
 volatile sig_atomic_t pending_end = 0;
 volatile sig_atomic_t pending_stop = 0;
-volatile sig_atomic_t pending_redraw = 0;
+volatile sig_atomic_t pending_continue = 0;
+volatile sig_atomic_t pending_resize = 0;
 
 void on_signal(int signal_number) {
   if (signal_number == SIGTSTP) pending_stop = 1;
-  else if (signal_number == SIGCONT || signal_number == SIGWINCH) pending_redraw = 1;
+  else if (signal_number == SIGCONT) pending_continue = 1;
+  else if (signal_number == SIGWINCH) pending_resize = 1;
   else pending_end = signal_number;
 }
 
@@ -93,7 +103,7 @@ bool enter_raw_mode() {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   // ISIG stays on: Ctrl-C still ends the program and Ctrl-Z still stops it.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  // Reads return at once, with what there is: keys seen by poll() may be
+  // Reads return at once, with what there is: keys seen by the wait may be
   // gone by the time of the read, flushed by Ctrl-C.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
@@ -102,10 +112,18 @@ bool enter_raw_mode() {
 
 void leave_raw_mode() { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_mode); }
 
-std::size_t terminal_width() {
+ScreenSize screen_size() {
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
+  return {};
+}
+
+// Whether the terminal has gone away: a read that failed with EIO, or one
+// that found nothing on a terminal that reports a hang-up.
+bool hung_up(ssize_t got) {
+  if (got < 0) return errno == EIO;
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // Catches the signals that must restore the terminal while an answer is
@@ -144,13 +162,19 @@ class SignalGuard {
     ::_exit(128 + signal_number);  // not reached: the signal ends the program
   }
 
-  // Stops the program as Ctrl-Z does; returns once it is continued.
+  // Stops the program as Ctrl-Z does; returns once it is continued, with
+  // the SIGCONT that continued it taken.
   void stop() {
     take_default_action(SIGTSTP);
     struct sigaction ours {};
     ours.sa_handler = on_signal;
     sigemptyset(&ours.sa_mask);
     sigaction(SIGTSTP, &ours, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
   }
 
  private:
@@ -172,74 +196,77 @@ class SignalGuard {
   sigset_t unblocked_{};
 };
 
-enum class Wait { Byte, Nothing, Timeout, Signal, End };
+enum class Wait { Byte, Nothing, Timeout, Signal, HangUp };
 
 Wait wait_for_byte(bool briefly, const sigset_t* mask) {
   if (!input.empty()) return Wait::Byte;
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
   const timespec brief{0, kEscapeWaitNanoseconds};
-  const int ready = ::ppoll(&fd, 1, briefly ? &brief : nullptr, mask);
-  if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::End;
-  if (ready == 0) return Wait::Timeout;
-  const ssize_t got = (fd.revents & POLLIN) != 0 ? input.read_some() : 0;
+  switch (wait_for_input(STDIN_FILENO, briefly ? &brief : nullptr, mask)) {
+    case Ready::Signal:
+      return Wait::Signal;
+    case Ready::Timeout:
+      return Wait::Timeout;
+    case Ready::Error:
+      return Wait::HangUp;
+    case Ready::Input:
+      break;
+  }
+  const ssize_t got = input.read_some();
   if (got > 0) return Wait::Byte;
-  if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wait::End;
-  if (got < 0 && errno != EINTR && errno != EAGAIN) return Wait::End;
-  return Wait::Nothing;
+  if (got < 0 && errno == EINTR) return Wait::Nothing;
+  return hung_up(got) ? Wait::HangUp : Wait::Nothing;
 }
 
-std::string edit_answer(std::string_view prompt) {
-  LineEditor editor;
-  KeyDecoder decoder;
-  Screen screen(prompt);
+Answer edit_answer(std::string_view prompt) {
+  EditSession session(prompt);
   SignalGuard signals;
   const bool raw = enter_raw_mode();
-  write_out(screen.redraw(editor, terminal_width()));
+  write_out(session.redraw(screen_size()));
 
   for (;;) {
-    const Wait wait = wait_for_byte(decoder.awaiting_escape(), signals.wait_mask());
+    const Wait wait = wait_for_byte(session.awaiting_escape(), signals.wait_mask());
     if (wait == Wait::Nothing) continue;
+    if (wait == Wait::HangUp) {
+      if (raw) leave_raw_mode();
+      return {session.editor().text(), session.editor().overflowed(), true};
+    }
     if (wait == Wait::Signal) {
       // The shell starts a fresh line after a program it ran stops or ends
       // by a signal; the cursor goes to the answer's end for it.
-      LineEditor at_end = editor;
-      at_end.apply(Key{KeyKind::End});
       if (pending_end != 0) {
-        write_out(screen.redraw(at_end, terminal_width()));
+        write_out(session.redraw_at_end(screen_size()));
         if (raw) leave_raw_mode();
         signals.end_by(pending_end);
       }
       if (pending_stop != 0) {
         pending_stop = 0;
-        write_out(screen.redraw(at_end, terminal_width()));
+        write_out(session.redraw_at_end(screen_size()));
         if (raw) leave_raw_mode();
         signals.stop();
-        // Continued: the shell has had the terminal, so edit on a fresh line.
-        if (raw) enter_raw_mode();
-        screen.restart();
+        pending_continue = 1;
       }
-      pending_redraw = 0;
-      write_out(screen.redraw(editor, terminal_width()));
+      if (pending_continue != 0) {
+        // Whoever stopped the program, the shell has had the terminal and
+        // set its own mode: edit on in raw mode, on a fresh line.
+        pending_continue = 0;
+        if (raw) enter_raw_mode();
+        session.restart();
+      }
+      pending_resize = 0;
+      write_out(session.redraw(screen_size()));
       continue;
     }
 
-    bool done = wait == Wait::End;
-    if (wait == Wait::Timeout) {
-      if (const auto key = decoder.escape_timeout()) editor.apply(*key);
-    }
+    bool done = false;
+    if (wait == Wait::Timeout) session.escape_timeout();
     // Every key already read is applied before the screen is drawn again.
-    while (!done && !input.empty()) {
-      const auto key = decoder.feed(input.take());
-      if (!key) continue;
-      if (key->kind == KeyKind::Enter) done = true;
-      else editor.apply(*key);
-    }
+    while (!done && !input.empty()) done = session.feed(input.take());
     if (done) {
-      write_out(screen.finish(editor));
+      write_out(session.finish(screen_size()));
       if (raw) leave_raw_mode();
-      return editor.text();
+      return {session.editor().text(), session.editor().overflowed(), false};
     }
-    write_out(screen.redraw(editor, terminal_width()));
+    write_out(session.redraw(screen_size()));
   }
 }
 
@@ -254,16 +281,15 @@ void write_out(std::string_view bytes) {
   }
 }
 
-std::string read_answer(std::string_view prompt) {
+Answer read_answer(std::string_view prompt) {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     return edit_answer(prompt);
   }
   write_out(prompt);
-  std::string line = read_plain_line();
-  std::string answer = answer_from_line(line);
-  write_out(answer);
+  Answer answer = read_plain_line();
+  write_out(answer.text);
   write_out("\r\n");
   return answer;
 }
 
-}  // namespace dialogue::console
+}  // namespace lineeditor::console

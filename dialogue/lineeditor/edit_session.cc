@@ -1,0 +1,28 @@
+#include "dialogue/lineeditor/edit_session.h"
+
+namespace lineeditor {
+
+bool EditSession::apply(Key key) {
+  if (key.kind == KeyKind::Enter) return true;
+  editor_.apply(key);
+  return false;
+}
+
+bool EditSession::feed(std::uint8_t byte) {
+  for (const Key key : decoder_.feed(byte)) {
+    if (apply(key)) return true;
+  }
+  return false;
+}
+
+void EditSession::escape_timeout() {
+  if (const auto key = decoder_.escape_timeout()) editor_.apply(*key);
+}
+
+std::string EditSession::redraw_at_end(ScreenSize size) {
+  LineEditor at_end = editor_;
+  at_end.apply(Key{KeyKind::End});
+  return screen_.redraw(at_end, size);
+}
+
+}  // namespace lineeditor

@@ -1,0 +1,46 @@
+// One answer being typed at a terminal: the keys in, and the bytes that
+// draw it out. The console code of each platform feeds it and writes what
+// it returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dialogue/lineeditor/key_decoder.h"
+#include "dialogue/lineeditor/line_editor.h"
+#include "dialogue/lineeditor/screen.h"
+
+namespace lineeditor {
+
+class EditSession {
+ public:
+  explicit EditSession(std::string_view prompt) : screen_(prompt) {}
+
+  // Takes one byte as a terminal sends it; true when it ended the answer.
+  bool feed(std::uint8_t byte);
+  // Takes one key; true when it is Enter.
+  bool apply(Key key);
+
+  // A lone Esc is told from the start of a sequence by a short wait.
+  bool awaiting_escape() const { return decoder_.awaiting_escape(); }
+  void escape_timeout();
+
+  std::string redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
+  // The drawing with the cursor at the answer's end, where the shell goes
+  // on when the program stops or ends by a signal.
+  std::string redraw_at_end(ScreenSize size);
+  // The whole answer and one line break.
+  std::string finish(ScreenSize size) { return screen_.finish(editor_, size); }
+  // The terminal's cursor is at the start of a fresh line.
+  void restart() { screen_.restart(); }
+
+  const LineEditor& editor() const { return editor_; }
+
+ private:
+  KeyDecoder decoder_;
+  LineEditor editor_;
+  Screen screen_;
+};
+
+}  // namespace lineeditor

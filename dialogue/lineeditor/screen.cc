@@ -1,0 +1,146 @@
+#include "dialogue/lineeditor/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace lineeditor {
+namespace {
+
+using Range = std::pair<char32_t, char32_t>;
+
+// Characters that terminals show two columns wide: the East Asian wide and
+// fullwidth blocks and the emoji pictographs.
+constexpr std::array kWide = {
+    Range{0x1100, 0x115F},   Range{0x2E80, 0x303E},   Range{0x3041, 0x33FF}, Range{0x3400, 0x4DBF},
+    Range{0x4E00, 0x9FFF},   Range{0xA000, 0xA4CF},   Range{0xAC00, 0xD7A3}, Range{0xF900, 0xFAFF},
+    Range{0xFE30, 0xFE4F},   Range{0xFF00, 0xFF60},   Range{0xFFE0, 0xFFE6}, Range{0x1F300, 0x1F64F},
+    Range{0x1F900, 0x1F9FF}, Range{0x20000, 0x3FFFD},
+};
+
+// Characters that take no column of their own: combining marks, zero-width
+// spaces and joiners, variation selectors.
+constexpr std::array kZeroWidth = {
+    Range{0x0300, 0x036F}, Range{0x1AB0, 0x1AFF}, Range{0x1DC0, 0x1DFF},
+    Range{0x200B, 0x200F}, Range{0x20D0, 0x20FF}, Range{0xFE00, 0xFE0F}, Range{0xFE20, 0xFE2F},
+};
+
+template <std::size_t N>
+bool in(const std::array<Range, N>& ranges, char32_t code) {
+  for (const auto& [first, last] : ranges) {
+    if (code >= first && code <= last) return true;
+  }
+  return false;
+}
+
+void append_move(std::string& out, std::size_t count, char direction) {
+  if (count == 0) return;
+  out += "\x1b[";
+  out += std::to_string(count);
+  out += direction;
+}
+
+}  // namespace
+
+std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length) {
+  if (length == 1) return 1;
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<std::uint8_t>(text[at + i])); };
+  char32_t code = byte(0) & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3Fu);
+  if (in(kZeroWidth, code)) return 0;
+  return in(kWide, code) ? 2 : 1;
+}
+
+// Rows break where the next character would pass the last column; a
+// cursor left at the margin is shown at the start of the row after.
+Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const {
+  Layout layout;
+  layout.text.reserve(prompt_.size() + editor.text().size());
+  layout.text += prompt_;
+  layout.text += editor.text();
+  cursor += prompt_.size();
+  layout.row_starts.push_back(0);
+  Position at{0, 0};
+  bool cursor_seen = false;
+  for (std::size_t i = 0; i < layout.text.size();) {
+    const std::size_t length = char_length(layout.text, i);
+    const std::size_t wide = char_columns(layout.text, i, length);
+    if (wide > 0 && at.column + wide > width) {
+      ++at.row;
+      at.column = 0;
+      layout.row_starts.push_back(i);
+    }
+    if (i == cursor) {
+      layout.cursor = at;
+      cursor_seen = true;
+    }
+    at.column += wide;
+    i += length;
+  }
+  if (!cursor_seen) layout.cursor = at;
+  if (layout.cursor.column >= width) {
+    layout.cursor = {layout.cursor.row + 1, 0};
+    if (layout.cursor.row == layout.row_starts.size()) layout.row_starts.push_back(layout.text.size());
+  }
+  return layout;
+}
+
+std::string Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count) const {
+  std::string out;
+  append_move(out, cursor_row_, 'A');
+  // Each row is erased before it is written: erasing after a full row would
+  // take its last character with it.
+  for (std::size_t row = first; row < first + count; ++row) {
+    if (row > first) out += "\r\n";
+    out += "\r\x1b[K";
+    const std::size_t start = layout.row_starts[row];
+    const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
+    out.append(layout.text, start, end - start);
+  }
+  return out;
+}
+
+std::string Screen::redraw(const LineEditor& editor, ScreenSize size) {
+  const std::size_t width = std::max<std::size_t>(size.width, 2);  // room for a wide character
+  const Layout layout = lay_out(editor, editor.cursor(), width);
+  const std::size_t rows = layout.row_starts.size();
+  const std::size_t shown = size.height == 0 ? rows : std::min(rows, size.height);
+
+  // The rows shown move only as far as needed to keep the cursor's row in them.
+  first_row_ = std::min(first_row_, rows - shown);
+  if (layout.cursor.row < first_row_) first_row_ = layout.cursor.row;
+  if (layout.cursor.row >= first_row_ + shown) first_row_ = layout.cursor.row + 1 - shown;
+
+  std::string out = draw_rows(layout, first_row_, shown);
+  // Rows the last drawing used below these are left blank.
+  for (std::size_t row = shown; row < drawn_rows_; ++row) out += "\r\n\r\x1b[K";
+  const std::size_t bottom = std::max(shown, drawn_rows_) - 1;
+  const std::size_t target = layout.cursor.row - first_row_;
+  append_move(out, bottom - target, 'A');
+  out += '\r';
+  append_move(out, layout.cursor.column, 'C');
+  cursor_row_ = target;
+  drawn_rows_ = shown;
+  return out;
+}
+
+std::string Screen::finish(const LineEditor& editor, ScreenSize size) {
+  const std::size_t width = std::max<std::size_t>(size.width, 2);
+  const Layout layout = lay_out(editor, editor.text().size(), width);
+  // The rows of the text itself: a cursor at the margin adds an empty one.
+  std::size_t rows = layout.row_starts.size();
+  if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
+  std::string out = draw_rows(layout, 0, rows);
+  out += "\r\n";
+  restart();
+  return out;
+}
+
+void Screen::restart() {
+  cursor_row_ = 0;
+  drawn_rows_ = 0;
+  first_row_ = 0;
+}
+
+}  // namespace lineeditor

@@ -1,0 +1,64 @@
+// Draws the prompt and the answer on a terminal, wrapped over as many rows
+// as the answer needs, with the cursor at its place.
+//
+// Each redraw erases and writes the rows it uses one by one, so no key ever
+// erases the whole screen. An answer taller than the screen shows the rows
+// around the cursor, never more rows than the screen has.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogue/lineeditor/line_editor.h"
+
+namespace lineeditor {
+
+// The columns a character takes on a terminal: two for East Asian wide
+// ones, none for combining marks, one for the rest and for a byte that is
+// no valid sequence. `length` is char_length(text, at).
+std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length);
+
+struct ScreenSize {
+  std::size_t width = 80;
+  std::size_t height = 0;  // 0 when not known: as many rows as needed
+};
+
+class Screen {
+ public:
+  explicit Screen(std::string_view prompt) : prompt_(prompt) {}
+
+  // The bytes that redraw the answer from the row the terminal's cursor is
+  // on now and leave it at the editor's cursor.
+  std::string redraw(const LineEditor& editor, ScreenSize size);
+
+  // The bytes that show the whole answer and end it with one line break.
+  std::string finish(const LineEditor& editor, ScreenSize size);
+
+  // The terminal's cursor is at the start of a fresh line (after the program
+  // was stopped and continued).
+  void restart();
+
+  struct Position {
+    std::size_t row;
+    std::size_t column;
+  };
+
+ private:
+  struct Layout {
+    std::string text;                     // the prompt and the answer
+    std::vector<std::size_t> row_starts;  // where each row begins in `text`
+    Position cursor;                      // where the cursor is shown
+  };
+  Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
+  // Moves to the first row drawn and writes rows [first, first + count).
+  std::string draw_rows(const Layout& layout, std::size_t first, std::size_t count) const;
+
+  std::string_view prompt_;
+  std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
+  std::size_t drawn_rows_ = 0;  // rows the last drawing used
+  std::size_t first_row_ = 0;   // the layout's row shown first
+};
+
+}  // namespace lineeditor

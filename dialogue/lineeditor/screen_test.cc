@@ -1,0 +1,141 @@
+// What the drawing shows, read back through a model terminal.
+#include "dialogue/lineeditor/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "dialogue/lineeditor/terminal_model.h"
+
+namespace lineeditor {
+namespace {
+
+// An answer typed key by key on a terminal of the given size, each key
+// followed by a redraw as the console does.
+class Typing {
+ public:
+  Typing(std::string_view prompt, std::size_t width, std::size_t height)
+      : screen_(prompt), terminal_(width, height), size_{width, height} {
+    draw();
+  }
+  void type(std::string_view bytes) {
+    for (const char c : bytes) key(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
+  }
+  void key(Key key) {
+    editor_.apply(key);
+    draw();
+  }
+  void finish() { terminal_.write(screen_.finish(editor_, size_)); }
+  const TerminalModel& terminal() const { return terminal_; }
+  std::size_t longest_drawing() const { return longest_; }
+
+ private:
+  void draw() {
+    const std::string out = screen_.redraw(editor_, size_);
+    longest_ = std::max(longest_, out.size());
+    terminal_.write(out);
+  }
+  LineEditor editor_;
+  Screen screen_;
+  TerminalModel terminal_;
+  ScreenSize size_;
+  std::size_t longest_ = 0;
+};
+
+void expect_clean(const TerminalModel& terminal) {
+  EXPECT_EQ(terminal.clamped(), 0u);
+  EXPECT_EQ(terminal.screen_erases(), 0u);
+  EXPECT_EQ(terminal.unknown(), 0u);
+}
+
+TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
+  // 3 + 8 columns on a 5-column terminal: rows "P> ab", "cdefg", "h".
+  Typing typing("P> ", 5, 10);
+  typing.type("abcdefgh");
+  EXPECT_EQ(typing.terminal().row_text(0), "P> ab");
+  EXPECT_EQ(typing.terminal().row_text(1), "cdefg");
+  EXPECT_EQ(typing.terminal().row_text(2), "h");
+  EXPECT_EQ(typing.terminal().row(), 2u);
+  EXPECT_EQ(typing.terminal().column(), 1u);
+  typing.key(Key{KeyKind::Home});
+  EXPECT_EQ(typing.terminal().row(), 0u);
+  EXPECT_EQ(typing.terminal().column(), 3u);
+  // Filling a row exactly puts the cursor at the start of the next one.
+  typing.key(Key{KeyKind::End});
+  typing.key(Key{KeyKind::Backspace});
+  EXPECT_EQ(typing.terminal().row_text(1), "cdefg");
+  EXPECT_EQ(typing.terminal().row_text(2), "");
+  EXPECT_EQ(typing.terminal().row(), 2u);
+  EXPECT_EQ(typing.terminal().column(), 0u);
+  // Rows left by a shorter answer are blank; the last character of a full
+  // row survives.
+  for (int i = 0; i < 5; ++i) typing.key(Key{KeyKind::Backspace});
+  EXPECT_EQ(typing.terminal().row_text(0), "P> ab");
+  EXPECT_EQ(typing.terminal().row_text(1), "");
+  EXPECT_EQ(typing.terminal().row(), 1u);
+  typing.type("xyz");
+  typing.finish();
+  EXPECT_EQ(typing.terminal().row_text(1), "xyz");
+  EXPECT_EQ(typing.terminal().row(), 2u);
+  EXPECT_EQ(typing.terminal().column(), 0u);
+  expect_clean(typing.terminal());
+}
+
+TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
+  // "P>abc" fills five of six columns; the wide character goes to the next row.
+  Typing wide("P>", 6, 5);
+  wide.type("abc\xe6\xbc\xa2");
+  EXPECT_EQ(wide.terminal().row_text(0), "P>abc");
+  EXPECT_EQ(wide.terminal().row_text(1), "\xe6\xbc\xa2");
+  EXPECT_EQ(wide.terminal().column(), 2u);
+  // A combining mark takes no column: "P>e" and the mark end at column 3.
+  Typing combining("P>", 6, 5);
+  combining.type("e\xcc\x81");
+  EXPECT_EQ(combining.terminal().row_text(0), "P>e\xcc\x81");
+  EXPECT_EQ(combining.terminal().column(), 3u);
+  // A wide character that ends at the margin puts the cursor on the next row.
+  Typing margin("P>", 6, 5);
+  margin.type("ab\xe6\xbc\xa2");
+  EXPECT_EQ(margin.terminal().row(), 1u);
+  EXPECT_EQ(margin.terminal().column(), 0u);
+}
+
+TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
+  // The prompt takes the first row and a quarter of a 20 x 5 terminal; 150
+  // characters make nine rows in all.
+  const std::string prompt = "Enter PF font file name: ";
+  std::string answer;
+  for (int i = 0; i < 150; ++i) answer += static_cast<char>('a' + i % 26);
+  Typing typing(prompt, 20, 5);
+  typing.type(answer);
+  EXPECT_EQ(typing.terminal().row(), 4u);
+  EXPECT_EQ(typing.terminal().row_text(4), answer.substr(135));
+
+  typing.key(Key{KeyKind::Home});
+  // The cursor stands before the answer's first character, on the screen.
+  EXPECT_EQ(typing.terminal().row(), 0u);
+  EXPECT_EQ(typing.terminal().column(), 5u);
+  EXPECT_EQ(typing.terminal().row_text(0), "ame: " + answer.substr(0, 15));
+  typing.key(Key{KeyKind::Insert, 'X'});
+  typing.key(Key{KeyKind::Right});
+  EXPECT_EQ(typing.terminal().row_text(0), "ame: X" + answer.substr(0, 14));
+  EXPECT_EQ(typing.terminal().column(), 7u);
+  typing.key(Key{KeyKind::End});
+  EXPECT_EQ(typing.terminal().row(), 4u);
+  // The answer started at the top and never needed more than the screen:
+  // nothing went into the scrollback, and no drawing was longer than the
+  // screen's worth of rows and their escapes.
+  EXPECT_EQ(typing.terminal().scrolled(), 0u);
+  EXPECT_LT(typing.longest_drawing(), 5u * (20 + 8) + 16);
+  expect_clean(typing.terminal());
+
+  // The finished answer is shown whole, once.
+  typing.finish();
+  EXPECT_EQ(typing.terminal().scrolled(), 5u);
+  EXPECT_EQ(typing.terminal().row(), 4u);
+  EXPECT_EQ(typing.terminal().row_text(3), answer.substr(134) + "");
+}
+
+}  // namespace
+}  // namespace lineeditor
