@@ -33,9 +33,11 @@ int main() {
       header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));
   dialogue::print_line(fontunpack::creating(std::to_string(header.height), width));
 
-  const fontunpack::Unpacked font = fontunpack::unpack(fnt, header);
-  for (const std::uint8_t code : font.truncated_codes) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
-  conversion.write(font.pf);
+  static std::array<std::uint8_t, fontunpack::kMaxPfSize> storage;
+  fontunpack::TruncatedCodes truncated;
+  const auto pf = fontunpack::unpack_into(fnt, header, storage, truncated);
+  for (const std::uint8_t code : truncated) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
+  conversion.write(pf);
   conversion.close_output();
 
   dialogue::print_line(fontunpack::kCreated);

@@ -1,7 +1,6 @@
 #include "fontunpack/unpack.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fontunpack {
 namespace {
@@ -30,34 +29,61 @@ ff::HeaderInfo read_header(std::span<const std::uint8_t> fnt) {
   return ff::read_header(prefix);
 }
 
-Unpacked unpack(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header) {
+namespace {
+
+// Whether the glyphs of a fixed-width font of one-byte rows lie back to back
+// in code order inside `fnt`: then the PF is those bytes as they stand.
+bool packed_in_order(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header) {
+  if (header.width == 0 || ff::row_size(header.width) != 1 || fnt.size() < ff::kFirstRecord) return false;
+  const std::size_t height = header.height;
+  const std::size_t first = ff::get_u16le(fnt.subspan(ff::kOffsetTableStart).first<2>());
+  if (first == 0 || first + ff::kGlyphCount * height > fnt.size()) return false;
+  for (std::size_t code = 1; code < ff::kGlyphCount; ++code) {
+    if (ff::get_u16le(fnt.subspan(ff::kOffsetTableStart + 2 * code).first<2>()) != first + code * height) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> unpack_into(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header,
+                                          std::span<std::uint8_t> storage, TruncatedCodes& truncated) {
+  const std::size_t height = header.height;
+  if (packed_in_order(fnt, header)) {
+    const std::size_t first = ff::get_u16le(fnt.subspan(ff::kOffsetTableStart).first<2>());
+    return fnt.subspan(first, ff::kGlyphCount * height);
+  }
+
   const ZeroFilled input(fnt);
   const bool variable_width = header.width == 0;
-  const std::size_t height = header.height;
-  Unpacked result;
-  result.pf.assign(ff::kGlyphCount * height, 0);
-  std::uint8_t* out = result.pf.data();
-
+  std::uint8_t* out = storage.data();
   for (std::size_t code = 0; code < ff::kGlyphCount; ++code, out += height) {
     const std::size_t offset = input.u16le_at(ff::kOffsetTableStart + 2 * code);
-    if (offset == 0) continue;  // no glyph: blank rows, already zero
+    if (offset == 0) {  // no glyph: blank rows
+      std::fill_n(out, height, std::uint8_t{0});
+      continue;
+    }
     std::size_t position = offset;
     const std::uint8_t width = variable_width ? input.at(position++) : header.width;
     const std::size_t row = ff::row_size(width);
-    if (row > 1) result.truncated_codes.push_back(static_cast<std::uint8_t>(code));
+    if (row > 1) truncated.push_back(static_cast<std::uint8_t>(code));
     // A record wholly inside the input is copied without looking at the
     // input's end for every byte.
     if (position + row * height <= fnt.size()) {
       const std::uint8_t* record = fnt.data() + position;
-      if (row == 1) {
-        if (height > 0) std::memcpy(out, record, height);
-      } else {
-        for (std::size_t r = 0; r < height; ++r) out[r] = record[2 * r];
-      }
+      for (std::size_t r = 0; r < height; ++r) out[r] = record[row * r];
       continue;
     }
     for (std::size_t r = 0; r < height; ++r, position += row) out[r] = input.at(position);
   }
+  return storage.first(ff::kGlyphCount * height);
+}
+
+Unpacked unpack(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header) {
+  Unpacked result;
+  result.pf.resize(ff::kGlyphCount * header.height);
+  const auto pf = unpack_into(fnt, header, result.pf, result.truncated_codes);
+  if (pf.data() != result.pf.data()) std::copy(pf.begin(), pf.end(), result.pf.begin());
   return result;
 }
 

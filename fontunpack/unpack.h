@@ -16,13 +16,26 @@ namespace fontunpack {
 inline constexpr std::size_t kMaxReadExtent = 0xFFFF + 1 + 2 * 255;
 static_assert(kMaxReadExtent == 66046);
 
+// The largest PF a conversion writes: 256 glyphs of 255 rows.
+inline constexpr std::size_t kMaxPfSize = fontformat::kGlyphCount * 255;
+
+// Codes wider than 8, in order, once per code.
+using TruncatedCodes = std::vector<std::uint8_t>;
+
+// Converts an FNT whose format tag has been checked into `storage`, which
+// holds at least 256 x height bytes; reads past the end of `fnt` yield zero
+// bytes. The PF is the part of `storage` filled, or, when the glyphs lie
+// back to back in code order inside `fnt`, one row byte each (as fontpack
+// writes them), that part of `fnt` itself.
+std::span<const std::uint8_t> unpack_into(std::span<const std::uint8_t> fnt, const fontformat::HeaderInfo& header,
+                                          std::span<std::uint8_t> storage, TruncatedCodes& truncated);
+
 struct Unpacked {
-  std::vector<std::uint8_t> pf;                  // 256 x height bytes
-  std::vector<std::uint8_t> truncated_codes;     // codes wider than 8, in order, once per code
+  std::vector<std::uint8_t> pf;  // 256 x height bytes
+  TruncatedCodes truncated_codes;
 };
 
-// Converts an FNT whose format tag has been checked. Reads past the end of
-// `fnt` yield zero bytes.
+// The same into a PF of its own.
 Unpacked unpack(std::span<const std::uint8_t> fnt, const fontformat::HeaderInfo& header);
 
 // The header of `fnt`, with zero bytes past its end.
