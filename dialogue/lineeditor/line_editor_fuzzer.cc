@@ -1,0 +1,158 @@
+// Feeds arbitrary bytes, as a terminal sends them, through the key decoder,
+// the line editor and the screen drawing, and checks what must always hold.
+//
+// The first two bytes choose the terminal's width (1 to 500) and the third
+// its height (0 for unknown, else 1 to 63); a NUL byte stands for a pause
+// long enough to tell a lone Esc.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dialogue/lineeditor/key_decoder.h"
+#include "dialogue/lineeditor/line_editor.h"
+#include "dialogue/lineeditor/piped_answer.h"
+#include "dialogue/lineeditor/screen.h"
+#include "dialogue/lineeditor/terminal_model.h"
+
+namespace lineeditor {
+namespace {
+
+void require_at(bool condition, int line) {
+  if (!condition) {
+    std::fprintf(stderr, "requirement on line %d failed\n", line);
+    std::abort();
+  }
+}
+#define require(condition) require_at((condition), __LINE__)
+
+bool on_boundary(std::string_view text, std::size_t at) {
+  std::size_t i = 0;
+  while (i < at) i += char_length(text, i);
+  return i == at;
+}
+
+// The start of the character that ends at `at`, a boundary.
+std::size_t start_before(std::string_view text, std::size_t at) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < at; i += char_length(text, i)) start = i;
+  return start;
+}
+
+void check_answer(const LineEditor& editor) {
+  const std::string& text = editor.text();
+  require(text.size() <= kMaxAnswerBytes);
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    require(byte >= 0x20 && byte != 0x7f);
+  }
+  require(editor.cursor() <= text.size());
+  require(on_boundary(text, editor.cursor()));
+}
+
+// Applies the key and checks that it took or moved over whole characters.
+void apply_checked(LineEditor& editor, Key key) {
+  const std::string before = editor.text();
+  const std::size_t cursor = editor.cursor();
+  editor.apply(key);
+  const std::string& after = editor.text();
+  switch (key.kind) {
+    case KeyKind::Backspace:
+      if (cursor > 0) {
+        const std::size_t start = start_before(before, cursor);
+        require(after == before.substr(0, start) + before.substr(cursor));
+      } else {
+        require(after == before);
+      }
+      break;
+    case KeyKind::Delete:
+      if (cursor < before.size()) {
+        require(after == before.substr(0, cursor) + before.substr(cursor + char_length(before, cursor)));
+      } else {
+        require(after == before);
+      }
+      break;
+    case KeyKind::Left:
+      require(after == before);
+      require(editor.cursor() == (cursor > 0 ? start_before(before, cursor) : 0));
+      break;
+    case KeyKind::Right:
+      require(after == before);
+      require(editor.cursor() == (cursor < before.size() ? cursor + char_length(before, cursor) : cursor));
+      break;
+    case KeyKind::Home:
+      require(after == before && editor.cursor() == 0);
+      break;
+    case KeyKind::End:
+      require(after == before && editor.cursor() == after.size());
+      break;
+    case KeyKind::Clear:
+      require(after.empty() && editor.cursor() == 0);
+      break;
+    case KeyKind::Insert:
+    case KeyKind::Tab:
+    case KeyKind::Enter:
+      break;
+  }
+  check_answer(editor);
+}
+
+}  // namespace
+}  // namespace lineeditor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lineeditor;
+  if (size < 3) return 0;
+  const std::size_t width = 1 + (std::size_t{data[0]} | std::size_t{data[1]} << 8) % 500;
+  const std::size_t height = data[2] % 64;
+  const std::string_view typed(reinterpret_cast<const char*>(data + 3), size - 3);
+  const std::string_view prompt = "Enter PF font file name: ";
+
+  KeyDecoder decoder;
+  LineEditor editor;
+  Screen screen(prompt);
+  TerminalModel terminal(width < 2 ? 2 : width, height == 0 ? 64 : height);
+  const ScreenSize screen_size{width, height};
+  std::size_t last_length = 0;
+  const auto redraw = [&] {
+    const std::string out = screen.redraw(editor, screen_size);
+    // Bounded by the answer's bytes and a few escapes for each row, the
+    // rows of the last drawing that are blanked included; no more rows than
+    // the screen has, when its height is known.
+    const std::size_t length = prompt.size() + std::max(editor.text().size(), last_length);
+    const std::size_t rows = height == 0 ? length + 2 : height;
+    require(out.size() <= 2 * (prompt.size() + editor.text().size()) + 16 * rows + 64);
+    last_length = editor.text().size();
+    terminal.write(out);
+    require(terminal.screen_erases() == 0 && terminal.unknown() == 0);
+    // The cursor is never sent above the top of the screen it fits on.
+    if (height != 0) require(terminal.clamped() == 0);
+  };
+  redraw();
+
+  bool ended = false;
+  for (const char c : typed) {
+    if (c == '\0') {
+      if (const auto key = decoder.escape_timeout()) apply_checked(editor, *key);
+    } else {
+      for (const Key key : decoder.feed(static_cast<std::uint8_t>(c))) {
+        if (key.kind == KeyKind::Enter) {
+          ended = true;
+          break;
+        }
+        apply_checked(editor, key);
+      }
+    }
+    if (ended) break;
+    redraw();
+  }
+  terminal.write(screen.finish(editor, screen_size));
+
+  // Without editing keys the editor keeps what the piped rules keep.
+  if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n", 6)) == std::string_view::npos) {
+    require(editor.text() == answer_from_line(typed).text());
+  }
+  return 0;
+}
