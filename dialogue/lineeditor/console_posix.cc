@@ -14,7 +14,7 @@
 
 #include "dialogue/lineeditor/console.h"
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/lineeditor/piped_answer.h"
+#include "dialogue/lineeditor/input_buffer.h"
 #include "dialogue/lineeditor/wait.h"
 
 namespace lineeditor::console {
@@ -24,63 +24,15 @@ namespace {
 // a lone Esc acts at once.
 constexpr long kEscapeWaitNanoseconds = 40'000'000;
 
-// The most bytes of piped input one answer reads: a line that runs on past
-// this (standard input from /dev/zero, say) ends its answer as too long.
-constexpr std::size_t kMaxLineBytes = 16 * kMaxAnswerBytes;
-
-// Bytes read from standard input and not yet used; typed-ahead keys and
-// piped lines carry over from one answer to the next.
-class InputBuffer {
- public:
-  // Reads more, waiting for it; false at the end of input or on an error.
-  bool fill() {
-    if (start_ < end_) return true;
-    for (;;) {
-      const ssize_t got = read_some();
-      if (got > 0) return true;
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
+// Reads standard input, retrying a read a signal cut short.
+long read_input(std::uint8_t* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, into, size);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
-
-  // Reads what there is, without waiting (the terminal's raw mode returns at
-  // once); the count read, 0 for nothing, or -1 with errno set.
-  ssize_t read_some() {
-    const ssize_t got = ::read(STDIN_FILENO, bytes_.data(), bytes_.size());
-    if (got > 0) {
-      start_ = 0;
-      end_ = static_cast<std::size_t>(got);
-    }
-    return got;
-  }
-
-  bool empty() const { return start_ == end_; }
-  std::uint8_t take() { return bytes_[start_++]; }
-
- private:
-  std::array<std::uint8_t, 4096> bytes_{};
-  std::size_t start_ = 0;
-  std::size_t end_ = 0;
-};
-
-InputBuffer input;
-
-Answer read_plain_line() {
-  PipedAnswer answer;
-  std::size_t read = 0;
-  while (input.fill()) {
-    while (!input.empty()) {
-      const std::uint8_t byte = input.take();
-      if (byte == '\n') return {answer.text(), answer.overflowed()};
-      answer.add(byte);
-      if (++read == kMaxLineBytes) {
-        answer.set_overflowed();
-        return {answer.text(), answer.overflowed()};
-      }
-    }
-  }
-  return {answer.text(), answer.overflowed()};  // the end of input ends the answer as Enter would
 }
+
+InputBuffer input(read_input);
 
 // --- Terminal mode and signals ---------------------------------------------
 
@@ -120,7 +72,7 @@ ScreenSize screen_size() {
 
 // Whether the terminal has gone away: a read that failed with EIO, or one
 // that found nothing on a terminal that reports a hang-up.
-bool hung_up(ssize_t got) {
+bool hung_up(long got) {
   if (got < 0) return errno == EIO;
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -211,9 +163,8 @@ Wait wait_for_byte(bool briefly, const sigset_t* mask) {
     case Ready::Input:
       break;
   }
-  const ssize_t got = input.read_some();
+  const long got = input.read_some();
   if (got > 0) return Wait::Byte;
-  if (got < 0 && errno == EINTR) return Wait::Nothing;
   return hung_up(got) ? Wait::HangUp : Wait::Nothing;
 }
 
@@ -286,7 +237,7 @@ Answer read_answer(std::string_view prompt) {
     return edit_answer(prompt);
   }
   write_out(prompt);
-  Answer answer = read_plain_line();
+  Answer answer = read_piped_answer(input);
   write_out(answer.text);
   write_out("\r\n");
   return answer;
