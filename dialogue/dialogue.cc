@@ -18,7 +18,13 @@ void print_line(std::string_view text) {
 
 void print_empty_line() { console::write_out("\r\n"); }
 
-void end_run(int status) { std::exit(status); }
+// Nothing the programs write is held back in the process (every write goes
+// straight to the system), so the run ends at once: the system closes what
+// is still open, and no exit handlers or destructors need run.
+void end_run(int status) {
+  console::restore();
+  std::_Exit(status);
+}
 
 void fail(std::string_view message) {
   print_line(message);

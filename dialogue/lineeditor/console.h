@@ -26,4 +26,8 @@ struct Answer {
 // end of input, echoed after the prompt.
 Answer read_answer(std::string_view prompt);
 
+// Puts back whatever the console code still has changed (the console's
+// code pages on Windows), for the end of the run.
+void restore();
+
 }  // namespace lineeditor::console

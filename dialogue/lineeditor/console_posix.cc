@@ -232,6 +232,9 @@ void write_out(std::string_view bytes) {
   }
 }
 
+// The terminal's mode is put back after each answer: nothing is left.
+void restore() {}
+
 Answer read_answer(std::string_view prompt) {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     return edit_answer(prompt);

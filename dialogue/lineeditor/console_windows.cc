@@ -1,0 +1,312 @@
+// The Windows console: key events from ReadConsoleInputW, the drawing in
+// the same terminal sequences with virtual-terminal processing on, UTF-8
+// code pages, and a control handler that puts every mode and code page
+// back however the run ends. Where standard input or output is no console
+// the answers are piped, exactly as on POSIX systems.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "dialogue/lineeditor/console.h"
+#include "dialogue/lineeditor/edit_session.h"
+#include "dialogue/lineeditor/input_buffer.h"
+#include "dialogue/lineeditor/piped_answer.h"
+
+namespace lineeditor::console {
+namespace {
+
+// The status Windows gives a process that Ctrl-C ends.
+constexpr UINT kEndedByControlC = 0xC000013A;
+
+HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+long read_input(std::uint8_t* into, std::size_t size) {
+  DWORD got = 0;
+  if (::ReadFile(input_handle(), into, static_cast<DWORD>(size), &got, nullptr) == 0) {
+    // The writer of a pipe has gone: the end of input.
+    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+  return static_cast<long>(got);
+}
+
+InputBuffer input(read_input);
+
+// --- What the program changes, and putting it back -------------------------
+
+// The console's modes and code pages as the program found them. The
+// control handler runs on a thread of its own, so what it reads is set
+// before it is installed and only ever read after.
+struct Saved {
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  UINT input_code_page = 0;
+  UINT output_code_page = 0;
+  volatile LONG modes_changed = 0;
+  volatile LONG code_pages_changed = 0;
+};
+Saved saved;
+
+void restore_modes() {
+  if (::InterlockedExchange(&saved.modes_changed, 0) != 0) {
+    ::SetConsoleMode(input_handle(), saved.input_mode);
+    ::SetConsoleMode(output_handle(), saved.output_mode);
+  }
+}
+
+void restore_code_pages() {
+  if (::InterlockedExchange(&saved.code_pages_changed, 0) != 0) {
+    ::SetConsoleCP(saved.input_code_page);
+    ::SetConsoleOutputCP(saved.output_code_page);
+  }
+}
+
+BOOL WINAPI on_control(DWORD event) {
+  restore_modes();
+  restore_code_pages();
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ::ExitProcess(kEndedByControlC);
+    default:
+      return FALSE;
+  }
+}
+
+// Shows the program's UTF-8 as itself on a console, once.
+void use_utf8_console() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  saved.input_code_page = ::GetConsoleCP();
+  saved.output_code_page = ::GetConsoleOutputCP();
+  ::SetConsoleCtrlHandler(on_control, TRUE);
+  ::InterlockedExchange(&saved.code_pages_changed, 1);
+  ::SetConsoleCP(CP_UTF8);
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+// Raw key events in, terminal sequences out; false on a console that
+// refuses virtual-terminal processing (before Windows 10).
+bool enter_key_mode() {
+  if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
+      ::GetConsoleMode(output_handle(), &saved.output_mode) == 0) {
+    return false;
+  }
+  ::InterlockedExchange(&saved.modes_changed, 1);
+  // Ctrl-C stays a signal to the control handler; mouse selection stays.
+  const DWORD keys = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
+                     (saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+  const DWORD drawing = saved.output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  if (::SetConsoleMode(input_handle(), keys) == 0 || ::SetConsoleMode(output_handle(), drawing) == 0) {
+    restore_modes();
+    return false;
+  }
+  return true;
+}
+
+ScreenSize screen_size() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(output_handle(), &info) == 0) return {};
+  const auto columns = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  const auto rows = static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  return {columns > 0 ? columns : 80, rows};
+}
+
+// --- Keys ------------------------------------------------------------------
+
+// UTF-16 units into UTF-8 bytes; a high surrogate waits for its low half.
+class Utf8Encoder {
+ public:
+  std::string take(wchar_t unit) {
+    const auto code = static_cast<char32_t>(unit);
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      high_ = code;
+      return {};
+    }
+    char32_t full = code;
+    if (code >= 0xDC00 && code <= 0xDFFF) {
+      if (high_ == 0) return {};  // a low half alone is no character
+      full = 0x10000 + ((high_ - 0xD800) << 10) + (code - 0xDC00);
+    }
+    high_ = 0;
+    return encode(full);
+  }
+
+ private:
+  static std::string encode(char32_t code) {
+    std::string out;
+    const auto byte = [&out](char32_t value) { out += static_cast<char>(static_cast<std::uint8_t>(value)); };
+    if (code < 0x80) {
+      byte(code);
+    } else if (code < 0x800) {
+      byte(0xC0 | (code >> 6));
+      byte(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      byte(0xE0 | (code >> 12));
+      byte(0x80 | ((code >> 6) & 0x3F));
+      byte(0x80 | (code & 0x3F));
+    } else {
+      byte(0xF0 | (code >> 18));
+      byte(0x80 | ((code >> 12) & 0x3F));
+      byte(0x80 | ((code >> 6) & 0x3F));
+      byte(0x80 | (code & 0x3F));
+    }
+    return out;
+  }
+
+  char32_t high_ = 0;
+};
+
+// Key events read and not yet used: typed-ahead or pasted keys after an
+// Enter carry over to the next answer.
+std::deque<INPUT_RECORD> pending;
+
+enum class Event { None, Enter, Redraw };
+
+// Applies one input record to the answer.
+Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& record) {
+  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Redraw;
+  if (record.EventType != KEY_EVENT) return Event::None;
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  const wchar_t unit = key.uChar.UnicodeChar;
+  const auto insert = [&](wchar_t character) {
+    // Control characters (Ctrl with a letter gives them) are no part of a name.
+    if (character < 0x20 || character == 0x7F) return Event::None;
+    for (const char byte : encoder.take(character)) {
+      session.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(byte)});
+    }
+    return Event::Redraw;
+  };
+  // A character typed with Alt on the numeric keypad comes with Alt's release.
+  if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU && unit != 0 ? insert(unit) : Event::None;
+
+  const DWORD state = key.dwControlKeyState;
+  const bool alt_gr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
+  const bool chord = !alt_gr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED |
+                                          RIGHT_ALT_PRESSED)) != 0;
+  KeyKind kind = KeyKind::Insert;
+  switch (key.wVirtualKeyCode) {
+    case VK_RETURN: kind = KeyKind::Enter; break;
+    case VK_BACK: kind = KeyKind::Backspace; break;
+    case VK_DELETE: kind = KeyKind::Delete; break;
+    case VK_ESCAPE: kind = KeyKind::Clear; break;
+    case VK_HOME: kind = KeyKind::Home; break;
+    case VK_END: kind = KeyKind::End; break;
+    case VK_LEFT: kind = KeyKind::Left; break;
+    case VK_RIGHT: kind = KeyKind::Right; break;
+    case VK_TAB: kind = KeyKind::Tab; break;
+    default:
+      // Function keys, Up, Down, Insert and the page keys bring no
+      // character and are ignored with every Ctrl and Alt chord.
+      if (chord || unit == 0) return Event::None;
+      for (WORD i = 0; i < key.wRepeatCount; ++i) insert(unit);
+      return Event::Redraw;
+  }
+  if (chord) return Event::None;
+  for (WORD i = 0; i < key.wRepeatCount; ++i) {
+    if (session.apply(Key{kind})) return Event::Enter;
+  }
+  return Event::Redraw;
+}
+
+Answer edit_answer(std::string_view prompt) {
+  EditSession session(prompt);
+  Utf8Encoder encoder;
+  write_out(session.redraw(screen_size()));
+  for (;;) {
+    if (pending.empty()) {
+      std::array<INPUT_RECORD, 128> records{};
+      DWORD count = 0;
+      if (::ReadConsoleInputW(input_handle(), records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
+        restore_modes();
+        return {session.editor().text(), session.editor().overflowed(), true};
+      }
+      pending.insert(pending.end(), records.begin(), records.begin() + count);
+    }
+    // Every event already read is applied before the screen is drawn again.
+    bool redraw = false;
+    while (!pending.empty()) {
+      const INPUT_RECORD record = pending.front();
+      pending.pop_front();
+      const Event event = apply(session, encoder, record);
+      if (event == Event::Enter) {
+        write_out(session.finish(screen_size()));
+        restore_modes();
+        return {session.editor().text(), session.editor().overflowed(), false};
+      }
+      redraw = redraw || event == Event::Redraw;
+    }
+    if (redraw) write_out(session.redraw(screen_size()));
+  }
+}
+
+// The console's own line input, where it draws no terminal sequences: it
+// echoes and edits, and the line follows the piped-answer rules.
+Answer read_console_line(std::string_view prompt) {
+  write_out(prompt);
+  Utf8Encoder encoder;
+  PipedAnswer answer;
+  std::size_t read = 0;
+  for (;;) {
+    std::array<wchar_t, 512> units{};
+    DWORD count = 0;
+    if (::ReadConsoleW(input_handle(), units.data(), static_cast<DWORD>(units.size()), &count, nullptr) == 0 ||
+        count == 0) {
+      return {answer.text(), answer.overflowed(), true};
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      if (units[i] == L'\n') return {answer.text(), answer.overflowed(), false};
+      for (const char byte : encoder.take(units[i])) answer.add(static_cast<std::uint8_t>(byte));
+      if (++read == kMaxLineBytes) {
+        answer.set_overflowed();
+        return {answer.text(), true, false};
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (::WriteFile(output_handle(), bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
+      return;  // nowhere to show it; the run goes on
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+void restore() {
+  restore_modes();
+  restore_code_pages();
+}
+
+Answer read_answer(std::string_view prompt) {
+  const bool console_out = is_console(output_handle());
+  if (console_out) use_utf8_console();
+  if (console_out && is_console(input_handle())) {
+    if (enter_key_mode()) return edit_answer(prompt);
+    return read_console_line(prompt);
+  }
+  write_out(prompt);
+  Answer answer = read_piped_answer(input);
+  write_out(answer.text);
+  write_out("\r\n");
+  return answer;
+}
+
+}  // namespace lineeditor::console

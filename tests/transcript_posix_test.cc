@@ -1,0 +1,93 @@
+// Whole runs at the edges that POSIX systems have: devices and FIFOs as
+// input, links to them, a file-size limit, an endless standard input.
+#include "tests/transcripts.h"
+
+namespace testing_support {
+namespace {
+
+TEST(Fontpack, PosixTranscripts) {
+  const std::string pf = pf_bytes(4096);
+  run_cases(kFontpack, {
+      {"a full disk",
+       [&](const ScratchFolder& f) { f.write("font.pf", pf); f.symlink("full.fnt", "/dev/full"); },
+       "font\nfull\n",
+       "Enter PF font file name: font\r\nEnter FNT file name: full\r\n\r\n" +
+           lines({"Creating 8x16 font...", "Error: Cannot write file 'full.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}, {"full.fnt", "-> /dev/full"}}},
+      {"a file-size limit leaves no partial output",
+       [&](const ScratchFolder& f) { f.write("font.pf", pf); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Error: Cannot write file 'font.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}},
+       {.file_size_limit = 2048}},
+      {"a FIFO converts as the same bytes in a file",
+       [](const ScratchFolder& f) { f.make_fifo("font.pf"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"font.pf", "<fifo>"}, {"font.fnt", fnt_of(pf)}},
+       {},
+       std::pair{std::string("font.pf"), pf}},
+      {"a FIFO of an untypical size",
+       [](const ScratchFolder& f) { f.make_fifo("font.pf"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" +
+           lines({"Warning: Font file size does not look like the typical PF!", "Creating 8x0 font...",
+                  "Write successful!", ""}),
+       0,
+       {{"font.pf", "<fifo>"}, {"font.fnt", fnt_of(pf_bytes(200))}},
+       {},
+       std::pair{std::string("font.pf"), pf_bytes(200)}},
+      {"an endless device is too large",
+       [](const ScratchFolder& f) { f.symlink("font.pf", "/dev/zero"); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Error: Font file is too large for a Trelvik font!", ""}),
+       1,
+       {{"font.pf", "-> /dev/zero"}, {"font.fnt", "old"}}},
+      {"an input that cannot be read",
+       [](const ScratchFolder& f) { f.symlink("font.pf", "/proc/self/mem"); f.write("font.fnt", "old"); },
+       "font\n\n",
+       kPackPrompts + "\r\n" + lines({"Error: Cannot read file 'font.pf'!", ""}),
+       1,
+       {{"font.pf", "-> /proc/self/mem"}, {"font.fnt", "old"}}},
+      {"standard input that never ends a line",
+       with_pf(4096),
+       "",
+       "Enter PF font file name: \r\nEnter FNT file name: \r\n\r\n" + lines({"Error: File '.pf' not found!", ""}),
+       1,
+       {{"font.pf", pf}},
+       {.input_path = "/dev/zero"}},
+  });
+}
+
+TEST(Fontunpack, PosixTranscripts) {
+  const std::string pf = pf_bytes(4096);
+  run_cases(kFontunpack, {
+      {"a full disk",
+       [&](const ScratchFolder& f) { f.write("font.fnt", fnt_of(pf)); f.symlink("full.pf", "/dev/full"); },
+       "font\nfull\n",
+       "Enter FNT file name: font\r\nEnter PF font file name: full\r\n" +
+           lines({"", "Creating font from: Height = 16, Width = 8...", "Error: Cannot write file 'full.pf'!", ""}),
+       1,
+       {{"font.fnt", fnt_of(pf)}, {"full.pf", "-> /dev/full"}}},
+      {"a FIFO converts as the same bytes in a file",
+       [](const ScratchFolder& f) { f.make_fifo("font.fnt"); },
+       "font\n\n",
+       kUnpackPrompts + "\r\n" + lines({"Creating font from: Height = 16, Width = 8...", "Successfully created font", ""}),
+       0,
+       {{"font.fnt", "<fifo>"}, {"font.pf", pf}},
+       {},
+       std::pair{std::string("font.fnt"), fnt_of(pf)}},
+      {"an input that cannot be read",
+       [](const ScratchFolder& f) { f.symlink("font.fnt", "/proc/self/mem"); f.write("font.pf", "keep"); },
+       "font\n\n",
+       kUnpackPrompts + "\r\n" + lines({"Error: Cannot read file 'font.fnt'!", ""}),
+       1,
+       {{"font.fnt", "-> /proc/self/mem"}, {"font.pf", "keep"}}},
+  });
+}
+
+}  // namespace
+}  // namespace testing_support
