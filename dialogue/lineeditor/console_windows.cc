@@ -1,10 +1,17 @@
-// The Windows console: key events from ReadConsoleInputW, the drawing in
-// the same terminal sequences with virtual-terminal processing on, UTF-8
-// code pages, and a control handler that puts every mode and code page
-// back however the run ends. Where standard input or output is no console
-// the answers are piped, exactly as on POSIX systems.
+// The Windows console: key events from ReadConsoleInputW, the drawing's
+// terminal sequences carried out through the console API, UTF-8 code
+// pages, and a control handler that puts every mode and code page back
+// however the run ends. Where standard input or output is no console the
+// answers are piped, exactly as on POSIX systems.
+//
+// The drawing's few sequences (erase to the end of the row, up so many
+// rows, to a column) are carried out here rather than by the console's
+// virtual-terminal processing: the console API places the cursor exactly
+// on every console, Windows 10's, older ones and wine's, where the
+// virtual-terminal moves near the right margin go astray.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -97,8 +104,8 @@ void use_utf8_console() {
   ::SetConsoleOutputCP(CP_UTF8);
 }
 
-// Raw key events in, terminal sequences out; false on a console that
-// refuses virtual-terminal processing (before Windows 10).
+// Raw key events in, rows drawn without wrapping at the margin (the drawing
+// breaks its rows itself); false on a console that refuses these modes.
 bool enter_key_mode() {
   if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
       ::GetConsoleMode(output_handle(), &saved.output_mode) == 0) {
@@ -108,7 +115,7 @@ bool enter_key_mode() {
   // Ctrl-C stays a signal to the control handler; mouse selection stays.
   const DWORD keys = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
                      (saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  const DWORD drawing = saved.output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  const DWORD drawing = (saved.output_mode | ENABLE_PROCESSED_OUTPUT) & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
   if (::SetConsoleMode(input_handle(), keys) == 0 || ::SetConsoleMode(output_handle(), drawing) == 0) {
     restore_modes();
     return false;
@@ -122,6 +129,61 @@ ScreenSize screen_size() {
   const auto columns = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
   const auto rows = static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
   return {columns > 0 ? columns : 80, rows};
+}
+
+// --- Drawing ---------------------------------------------------------------
+
+std::wstring utf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+  return text;
+}
+
+// Carries out a drawing: text and CR LF written as they are, and the
+// sequences ESC [ K, ESC [ n F and ESC [ n G as console calls.
+void draw(std::string_view drawing) {
+  const HANDLE out = output_handle();
+  const auto cursor = [out] {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(out, &info);
+    return info;
+  };
+  while (!drawing.empty()) {
+    const std::size_t escape = drawing.find('\x1b');
+    const std::wstring text = utf16(drawing.substr(0, escape));
+    if (!text.empty()) {
+      DWORD written = 0;
+      ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    if (escape == std::string_view::npos) return;
+    drawing.remove_prefix(escape + 2);  // ESC [
+    std::size_t count = 0;
+    while (!drawing.empty() && drawing.front() >= '0' && drawing.front() <= '9') {
+      count = count * 10 + static_cast<std::size_t>(drawing.front() - '0');
+      drawing.remove_prefix(1);
+    }
+    if (drawing.empty()) return;
+    const char command = drawing.front();
+    drawing.remove_prefix(1);
+    const CONSOLE_SCREEN_BUFFER_INFO info = cursor();
+    COORD at = info.dwCursorPosition;
+    if (command == 'K') {
+      const DWORD cells = static_cast<DWORD>(info.dwSize.X - at.X);
+      DWORD done = 0;
+      ::FillConsoleOutputCharacterW(out, L' ', cells, at, &done);
+      ::FillConsoleOutputAttribute(out, info.wAttributes, cells, at, &done);
+    } else if (command == 'F') {
+      at.Y = static_cast<SHORT>(at.Y > static_cast<SHORT>(count) ? at.Y - static_cast<SHORT>(count) : 0);
+      at.X = 0;
+      ::SetConsoleCursorPosition(out, at);
+    } else if (command == 'G') {
+      at.X = static_cast<SHORT>(std::min<std::size_t>(count > 0 ? count - 1 : 0, static_cast<std::size_t>(info.dwSize.X) - 1));
+      ::SetConsoleCursorPosition(out, at);
+    }
+  }
 }
 
 // --- Keys ------------------------------------------------------------------
@@ -224,7 +286,7 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
 Answer edit_answer(std::string_view prompt) {
   EditSession session(prompt);
   Utf8Encoder encoder;
-  write_out(session.redraw(screen_size()));
+  draw(session.redraw(screen_size()));
   for (;;) {
     if (pending.empty()) {
       std::array<INPUT_RECORD, 128> records{};
@@ -242,18 +304,18 @@ Answer edit_answer(std::string_view prompt) {
       pending.pop_front();
       const Event event = apply(session, encoder, record);
       if (event == Event::Enter) {
-        write_out(session.finish(screen_size()));
+        draw(session.finish(screen_size()));
         restore_modes();
         return {session.editor().text(), session.editor().overflowed(), false};
       }
       redraw = redraw || event == Event::Redraw;
     }
-    if (redraw) write_out(session.redraw(screen_size()));
+    if (redraw) draw(session.redraw(screen_size()));
   }
 }
 
-// The console's own line input, where it draws no terminal sequences: it
-// echoes and edits, and the line follows the piped-answer rules.
+// The console's own line input, where key events cannot be had: it echoes
+// and edits, and the line follows the piped-answer rules.
 Answer read_console_line(std::string_view prompt) {
   write_out(prompt);
   Utf8Encoder encoder;

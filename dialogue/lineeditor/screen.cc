@@ -34,11 +34,23 @@ bool in(const std::array<Range, N>& ranges, char32_t code) {
   return false;
 }
 
-void append_move(std::string& out, std::size_t count, char direction) {
-  if (count == 0) return;
-  out += "\x1b[";
-  out += std::to_string(count);
-  out += direction;
+// Moves up so many rows and to a column, as "up, to the first column"
+// and "to this column", which every terminal and the Windows console take
+// alike. (wine's console loses a column move that follows a carriage
+// return, so none does.)
+void append_move(std::string& out, std::size_t rows_up, std::size_t column) {
+  if (rows_up > 0) {
+    out += "\x1b[";
+    out += std::to_string(rows_up);
+    out += 'F';
+  }
+  if (column > 0) {
+    out += "\x1b[";
+    out += std::to_string(column + 1);
+    out += 'G';
+  } else if (rows_up == 0) {
+    out += '\r';
+  }
 }
 
 }  // namespace
@@ -88,12 +100,12 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
 
 std::string Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count) const {
   std::string out;
-  append_move(out, cursor_row_, 'A');
+  append_move(out, cursor_row_, 0);
   // Each row is erased before it is written: erasing after a full row would
   // take its last character with it.
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out += "\r\n";
-    out += "\r\x1b[K";
+    out += "\x1b[K";
     const std::size_t start = layout.row_starts[row];
     const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
     out.append(layout.text, start, end - start);
@@ -114,12 +126,10 @@ std::string Screen::redraw(const LineEditor& editor, ScreenSize size) {
 
   std::string out = draw_rows(layout, first_row_, shown);
   // Rows the last drawing used below these are left blank.
-  for (std::size_t row = shown; row < drawn_rows_; ++row) out += "\r\n\r\x1b[K";
+  for (std::size_t row = shown; row < drawn_rows_; ++row) out += "\r\n\x1b[K";
   const std::size_t bottom = std::max(shown, drawn_rows_) - 1;
   const std::size_t target = layout.cursor.row - first_row_;
-  append_move(out, bottom - target, 'A');
-  out += '\r';
-  append_move(out, layout.cursor.column, 'C');
+  append_move(out, bottom - target, layout.cursor.column);
   cursor_row_ = target;
   drawn_rows_ = shown;
   return out;

@@ -112,6 +112,14 @@ class TerminalModel {
       case 'C':
         column_ = std::min(here + count, width_ - 1);
         break;
+      case 'F':  // up, to the first column
+        if (count > row_) ++clamped_;
+        row_ -= std::min(count, row_);
+        column_ = 0;
+        break;
+      case 'G':  // to a column, counted from 1
+        column_ = std::min(count == 0 ? 0 : count - 1, width_ - 1);
+        break;
       case 'K':
         if (has_count) ++unknown_;
         for (std::size_t c = here; c < width_; ++c) cells_[row_][c].assign(1, ' ');

@@ -1,0 +1,164 @@
+// The runner on Windows: scratch folders through std::filesystem, the
+// programs started with CreateProcessW and pipes for standard input and
+// output. Names are UTF-8, as the programs take them.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "tests/program_runner.h"
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path native(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::wstring wide(std::string_view utf8_text) { return native(utf8_text).wstring(); }
+
+void check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what + ": " + std::to_string(::GetLastError()));
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(native(path), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+ScratchFolder::ScratchFolder() {
+  static unsigned counter = 0;
+  const fs::path base = fs::temp_directory_path();
+  for (;;) {
+    const fs::path candidate = base / ("fontconv-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                       std::to_string(counter++));
+    if (fs::create_directory(candidate)) {
+      path_ = utf8(candidate);
+      return;
+    }
+  }
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(native(path_), ignored);
+}
+
+void ScratchFolder::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(native(file(name)), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  check(static_cast<bool>(out), "write " + std::string(name));
+}
+
+void ScratchFolder::symlink(std::string_view name, std::string_view target) const {
+  fs::create_symlink(native(target), native(file(name)));
+}
+
+void ScratchFolder::hard_link(std::string_view name, std::string_view existing) const {
+  fs::create_hard_link(native(file(existing)), native(file(name)));
+}
+
+void ScratchFolder::make_folder(std::string_view name) const { fs::create_directory(native(file(name))); }
+
+void ScratchFolder::make_fifo(std::string_view) const { throw std::runtime_error("Windows has no FIFOs"); }
+
+std::map<std::string, std::string> ScratchFolder::entries() const {
+  std::map<std::string, std::string> result;
+  for (const fs::directory_entry& entry : fs::directory_iterator(native(path_))) {
+    const std::string name = utf8(entry.path().filename());
+    if (entry.is_symlink()) {
+      result[name] = "-> " + utf8(fs::read_symlink(entry.path()));
+    } else if (entry.is_directory()) {
+      result[name] = "<dir>";
+    } else {
+      result[name] = read_file(file(name));
+    }
+  }
+  return result;
+}
+
+// FIFOs are a POSIX edge: no case here makes one.
+FifoWriter::FifoWriter(std::string, std::string) {}
+FifoWriter::~FifoWriter() {
+  if (thread_.joinable()) thread_.join();
+}
+
+RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
+                    const RunOptions& options) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  HANDLE output_read = nullptr;
+  HANDLE output_write = nullptr;
+  check(::CreatePipe(&input_read, &input_write, &inheritable, 0) != 0, "CreatePipe");
+  check(::CreatePipe(&output_read, &output_write, &inheritable, 0) != 0, "CreatePipe");
+  ::SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
+  if (options.closed_output) {
+    ::CloseHandle(output_read);
+    output_read = nullptr;
+  }
+  HANDLE nowhere = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                 OPEN_EXISTING, 0, nullptr);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input_read;
+  startup.hStdOutput = output_write;
+  startup.hStdError = nowhere;
+  PROCESS_INFORMATION process{};
+  const std::wstring application = wide(program);
+  std::wstring command_line = L"\"" + application + L"\"";
+  const std::wstring folder_path = wide(folder.path());
+  check(::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         folder_path.c_str(), &startup, &process) != 0,
+        "CreateProcessW");
+  ::CloseHandle(input_read);
+  ::CloseHandle(output_write);
+  ::CloseHandle(nowhere);
+  ::CloseHandle(process.hThread);
+
+  // The answers go in from a thread of their own: a long one may fill the
+  // pipe while the program's echo fills the other.
+  std::thread feeder([input_write, bytes = std::string(input)] {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      if (::WriteFile(input_write, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) break;
+      rest.remove_prefix(written);
+    }
+    ::CloseHandle(input_write);
+  });
+
+  RunResult result;
+  if (output_read != nullptr) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(output_read, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
+      result.output.append(buffer, got);
+    }
+    ::CloseHandle(output_read);
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  feeder.join();
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hProcess);
+  result.status = static_cast<int>(status);
+  return result;
+}
+
+}  // namespace testing_support
