@@ -123,9 +123,15 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   const std::wstring application = wide(program);
   std::wstring command_line = L"\"" + application + L"\"";
   const std::wstring folder_path = wide(folder.path());
-  check(::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                         folder_path.c_str(), &startup, &process) != 0,
-        "CreateProcessW");
+  // wine now and then fails a start with an internal error; a second try
+  // goes through.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    started = ::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               folder_path.c_str(), &startup, &process) != 0;
+    if (!started) ::Sleep(100);
+  }
+  check(started, "CreateProcessW");
   ::CloseHandle(input_read);
   ::CloseHandle(output_write);
   ::CloseHandle(nowhere);

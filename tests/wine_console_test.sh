@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# fontpack.exe at wine's console, driven from a terminal that tmux runs:
+# keys go in as a terminal sends them (wine's console turns them into key
+# events), and the screen, the files left and the console's modes after
+# the run are checked. Every run goes through console_probe.exe, which
+# reports the console's modes and code pages before and after and the
+# program's exit status.
+#
+#   wine_console_test.sh FONTPACK_EXE CONSOLE_PROBE_EXE SAMPLE_PF
+set -euo pipefail
+fontpack=$(realpath "$1")
+probe=$(realpath "$2")
+sample=$(realpath "$3")
+export WINEDEBUG=${WINEDEBUG:--all}
+export LANG=C.UTF-8
+
+# Each run has a tmux server of its own.
+socket=
+work=$(mktemp -d)
+trap 'if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+failures=0
+passed=0
+
+screen() { tmux -L "$socket" capture-pane -t run -p -J; }
+wait_for() {
+  local deadline=$((SECONDS + ${2:-60}))
+  until screen | grep -qF -- "$1"; do
+    if [ $SECONDS -gt $deadline ]; then return 1; fi
+    sleep 0.2
+  done
+}
+keys() { tmux -L "$socket" send-keys -t run "$@"; sleep 0.3; }
+hex() { keys -H "$@"; }
+readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME="1b 5b 48" END="1b 5b 46" DELETE="1b 5b 33 7e"
+readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d
+
+# start NAME: a fresh folder with the sample font and fontpack in a new console
+start() {
+  case_name=$1
+  folder=$work/$1
+  mkdir -p "$folder"
+  cp "$sample" "$folder/font.pf"
+  if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
+  socket=fontconv-wine-$$-$1
+  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" "wine '$probe' '$fontpack'; sleep 600"
+  if ! wait_for "Enter PF font file name:" 120; then
+    echo "FAILED $1: no prompt"
+    screen | sed 's/^/  | /'
+    exit 1
+  fi
+}
+
+check() {
+  if eval "$1"; then return 0; fi
+  echo "FAILED $case_name: $1"
+  screen | sed 's/^/  | /'
+  failures=$((failures + 1))
+  return 1
+}
+
+# finish STATUS: waits for the probe's report; the run ended with STATUS and
+# left the console as it found it
+finish() {
+  if ! wait_for "probe: console" 30; then check false; return; fi
+  check "screen | grep -qF 'probe: status $1'" && check "screen | grep -qF 'probe: console as it was'" &&
+    passed=$((passed + 1))
+}
+
+start moves_and_delete
+keys -l fxnt; hex $LEFT $LEFT $LEFT $DELETE; keys -l o; hex $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+wait_for "Write successful!" 30 || true
+check "screen | grep -qF 'Enter PF font file name: font'" && check "[ \$(stat -c %s '$folder/font.fnt') = 4630 ]"
+finish 0
+
+start home_end_backspace
+keys -l abc; hex $HOME; keys -l X; hex $END; keys -l Y; hex $LEFT $BACKSPACE $RIGHT $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+wait_for "not found" 30 || true
+check "screen | grep -qF \"Error: File 'XabY.pf' not found!\""
+finish 1
+
+start esc_and_tab
+keys -l junk; hex $ESC; sleep 0.5; keys -l ab; hex $TAB; keys -l c; hex $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+wait_for "not found" 30 || true
+check "screen | grep -qF \"Error: File 'ab      c.pf' not found!\""
+finish 1
+
+start other_scripts
+cp "$sample" "$folder/café字.pf"
+keys -l 'café字'; hex $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+wait_for "Write successful!" 30 || true
+check "screen | grep -qF 'Enter PF font file name: café字'" && check "[ -f '$folder/café字.fnt' ]"
+finish 0
+
+start long_answer_wraps
+long=$(printf 'n%.0s' $(seq 1 70))
+keys -l "$long"; hex $HOME
+wait_for "$(printf 'n%.0s' $(seq 1 15))"
+# Home puts the cursor after the prompt, on the prompt's row; the answer
+# wraps onto the next.
+row=$(screen | grep -n "^Enter PF font file name: n" | cut -d: -f1)
+check "[ \"\$(tmux -L '$socket' display -p -t run '#{cursor_x} #{cursor_y}')\" = '25 $((row - 1))' ]"
+check "screen | grep -qx 'n\{15\}'"
+keys -l X; hex $END; keys -l Y; hex $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+wait_for "not found" 30 || true
+# The message wraps on the screen like any long line.
+check "screen | tr -d '\\n' | grep -qF \"Error: File 'X${long}Y.pf' not found!\""
+finish 1
+
+start ctrl_c
+printf keep > "$folder/font.fnt"
+keys -l font; hex $ENTER
+wait_for "Enter FNT file name:"; keys -l half; keys C-c
+finish c000013a
+check "[ \"\$(cat '$folder/font.fnt')\" = keep ]"
+
+echo "$passed passed, $failures failed"
+[ "$failures" = 0 ]
