@@ -108,6 +108,13 @@ class SignalGuard {
 
   const sigset_t* wait_mask() const { return &unblocked_; }
 
+  // Lets the handlers take any signal that came while it was blocked.
+  void take_pending() const {
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &unblocked_, &blocked);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  }
+
   // Ends the program by the signal, as if it had not been caught.
   [[noreturn]] void end_by(int signal_number) {
     take_default_action(signal_number);
@@ -175,8 +182,14 @@ Answer edit_answer(std::string_view prompt) {
   write_out(session.redraw(screen_size()));
 
   for (;;) {
-    const Wait wait = wait_for_byte(session.awaiting_escape(), signals.wait_mask());
+    Wait wait = wait_for_byte(session.awaiting_escape(), signals.wait_mask());
     if (wait == Wait::Nothing) continue;
+    if (wait == Wait::HangUp) {
+      // The SIGHUP of the same hang-up may have come after the wait: the
+      // program then dies by it, as it would have in the wait.
+      signals.take_pending();
+      if (pending_end != 0) wait = Wait::Signal;
+    }
     if (wait == Wait::HangUp) {
       if (raw) leave_raw_mode();
       return {session.editor().text(), session.editor().overflowed(), true};
