@@ -1,6 +1,7 @@
 #include "dialogue/dialogue.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "dialogue/lineeditor/console.h"
 #include "dialogue/messages.h"
