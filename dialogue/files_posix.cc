@@ -17,17 +17,6 @@ int fd(const File& file) { return static_cast<int>(file.handle()); }
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() { close(); }
-
 bool File::close() {
   if (handle_ == kNone) return true;
   const int result = ::close(static_cast<int>(handle_));

@@ -42,17 +42,6 @@ File open_to_query(std::string_view name, DWORD flags = 0) {
 
 }  // namespace
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
-File::~File() { close(); }
-
 bool File::close() {
   if (handle_ == kNone) return true;
   const BOOL closed = ::CloseHandle(reinterpret_cast<HANDLE>(handle_));

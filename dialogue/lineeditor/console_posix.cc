@@ -129,11 +129,7 @@ class SignalGuard {
     ours.sa_handler = on_signal;
     sigemptyset(&ours.sa_mask);
     sigaction(SIGTSTP, &ours, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGCONT);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    let_through(SIGCONT);
   }
 
  private:
@@ -142,11 +138,16 @@ class SignalGuard {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
+    ::raise(signal_number);
+    let_through(signal_number);  // acted on here
+  }
+
+  // Unblocks the signal for a moment, so that it is acted on if pending.
+  static void let_through(int signal_number) {
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
-    ::raise(signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // acted on here
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     sigprocmask(SIG_BLOCK, &only, nullptr);
   }
 
@@ -252,11 +253,7 @@ Answer read_answer(std::string_view prompt) {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     return edit_answer(prompt);
   }
-  write_out(prompt);
-  Answer answer = read_piped_answer(input);
-  write_out(answer.text);
-  write_out("\r\n");
-  return answer;
+  return read_piped_answer(prompt, input);
 }
 
 }  // namespace lineeditor::console

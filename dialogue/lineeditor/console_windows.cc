@@ -364,11 +364,7 @@ Answer read_answer(std::string_view prompt) {
     if (enter_key_mode()) return edit_answer(prompt);
     return read_console_line(prompt);
   }
-  write_out(prompt);
-  Answer answer = read_piped_answer(input);
-  write_out(answer.text);
-  write_out("\r\n");
-  return answer;
+  return read_piped_answer(prompt, input);
 }
 
 }  // namespace lineeditor::console

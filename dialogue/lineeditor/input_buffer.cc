@@ -4,7 +4,8 @@
 
 namespace lineeditor::console {
 
-Answer read_piped_answer(InputBuffer& input) {
+Answer read_piped_answer(std::string_view prompt, InputBuffer& input) {
+  write_out(prompt);
   PipedAnswer answer;
   std::size_t read = 0;
   while (!input.empty() || input.read_some() > 0) {
@@ -17,6 +18,8 @@ Answer read_piped_answer(InputBuffer& input) {
     }
   }
   // The end of input ends the answer as Enter would.
+  write_out(answer.text());
+  write_out("\r\n");
   return {answer.text(), answer.overflowed(), false};
 }
 

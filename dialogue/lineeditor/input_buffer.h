@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "dialogue/lineeditor/console.h"
 #include "dialogue/lineeditor/line_editor.h"
@@ -44,8 +45,9 @@ class InputBuffer {
 // long.
 inline constexpr std::size_t kMaxLineBytes = 16 * kMaxAnswerBytes;
 
-// The next answer of piped input: its line up to LF or the end of input,
-// by the piped-answer rules.
-Answer read_piped_answer(InputBuffer& input);
+// Shows the prompt and reads the next answer of piped input: its line up
+// to LF or the end of input, by the piped-answer rules, echoed after the
+// prompt and followed by CR LF, as a terminal would show it.
+Answer read_piped_answer(std::string_view prompt, InputBuffer& input);
 
 }  // namespace lineeditor::console

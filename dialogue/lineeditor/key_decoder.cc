@@ -77,9 +77,8 @@ Keys KeyDecoder::feed(std::uint8_t byte) {
       // No sequence goes on with a control byte: the Esc stood alone and
       // the byte is a key of its own, Enter say.
       if (byte < 0x20) {
-        Keys keys = ground(byte);
         Keys both(Key{KeyKind::Clear});
-        for (const Key key : keys) both.push(key);
+        for (const Key key : ground(byte)) both.push(key);
         return both;
       }
       return {};  // Alt with a key
