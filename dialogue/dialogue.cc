@@ -3,13 +3,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "dialogue/lineeditor/console.h"
+#include "dialogue/console.h"
 #include "dialogue/messages.h"
-#include "dialogue/process.h"
 
 namespace dialogue {
-
-namespace console = lineeditor::console;
 
 void print_line(std::string_view text) {
   std::string line(text);
@@ -33,32 +30,53 @@ void fail(std::string_view message) {
   end_run(1);
 }
 
-Conversion run_dialogue(const FontConversionKind& kind) {
-  process::prepare();
+RunFiles run_dialogue(const FontConversionKind& kind) {
+  console::prepare();
   const console::Answer input_answer = console::read_answer(kind.input_prompt);
-  // A terminal that went away took the rest of the answer with it.
-  if (input_answer.hung_up) end_run(1);
+  // A terminal that went away, or input that could not be read, leaves the
+  // answer unfinished: it names nothing.
+  if (input_answer.failed) end_run(1);
   const console::Answer output_answer = console::read_answer(kind.output_prompt);
-  if (output_answer.hung_up) end_run(1);
+  if (output_answer.failed) end_run(1);
 
-  ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text);
+  ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text, files::kPathSeparators);
   // An answer cut at the bound names no file, whatever its first part does.
-  files::File input = input_answer.overflowed ? files::File() : files::open_for_reading(names.input_name);
+  files::File input = input_answer.too_long ? files::File() : files::open_for_reading(names.input_name);
   if (!input.is_open()) {
     print_empty_line();
     fail(messages::not_found(names.input_name));
   }
-  return Conversion(std::move(names), std::move(input), !output_answer.overflowed);
+  return RunFiles(std::move(names), std::move(input), !output_answer.too_long);
 }
 
-void test_output_creation(Conversion& conversion) {
-  const ConversionFiles& names = conversion.files();
-  if (!conversion.output_name_usable()) fail(messages::cannot_create(names.output_name));
-  // Emptying the output would destroy the input before it is read.
-  if (files::same_file(names.input_name, names.output_name)) fail(messages::output_is_input(names.output_name));
-  files::File output = files::open_for_writing(names.output_name);
-  if (!output.is_open() || !output.close()) fail(messages::cannot_create(names.output_name));
-  conversion.output_created();
+void test_output_creation(RunFiles& files) {
+  switch (files.create_output()) {
+    case RunFiles::OutputCheck::Ready:
+      return;
+    case RunFiles::OutputCheck::IsInput:
+      fail(messages::output_is_input(files.names().output_name));
+    case RunFiles::OutputCheck::CannotCreate:
+      fail(messages::cannot_create(files.names().output_name));
+  }
+}
+
+void fail_read(const RunFiles& files) { fail(messages::cannot_read(files.names().input_name)); }
+
+namespace {
+
+[[noreturn]] void fail_write(RunFiles& files) {
+  files.discard_output();
+  fail(messages::cannot_write(files.names().output_name));
+}
+
+}  // namespace
+
+void write_output(RunFiles& files, std::span<const std::uint8_t> data) {
+  if (!files.write(data)) fail_write(files);
+}
+
+void close_output(RunFiles& files) {
+  if (!files.close_output()) fail_write(files);
 }
 
 }  // namespace dialogue

@@ -4,20 +4,30 @@
 // process with status 1.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "dialogue/conversion.h"
 #include "dialogue/names.h"
+#include "dialogue/run_files.h"
 
 namespace dialogue {
 
 // Asks for the two names, trims and completes them, and ends the run when
 // the input does not exist; the input stays open for the converter.
-Conversion run_dialogue(const FontConversionKind& kind);
+RunFiles run_dialogue(const FontConversionKind& kind);
 
 // Returns when the output can be created, having created or emptied it;
 // refuses an output that is the input file itself.
-void test_output_creation(Conversion& conversion);
+void test_output_creation(RunFiles& files);
+
+// Ends the run for an input that could not be read.
+[[noreturn]] void fail_read(const RunFiles& files);
+
+// Writes to the output, and closes it. A failure takes back what the run
+// did to the output and ends the run.
+void write_output(RunFiles& files, std::span<const std::uint8_t> data);
+void close_output(RunFiles& files);
 
 // Console output, written at once; every line ends with CR LF.
 void print_line(std::string_view text);

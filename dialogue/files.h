@@ -1,6 +1,6 @@
-// The file operations of a conversion: files_posix.cc on POSIX file
-// descriptors, files_windows.cc on Win32 handles. Names are byte strings:
-// on POSIX handed to the file system unchanged, on Windows read as UTF-8.
+// The file operations of a run: files_posix.cc on POSIX file descriptors,
+// files_windows.cc on Win32 handles. Names are byte strings: on POSIX
+// handed to the file system unchanged, on Windows read as UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace dialogue::files {
+
+// The characters after the last of which a path's own file name begins.
+extern const std::string_view kPathSeparators;
 
 // An open file, closed when dropped.
 class File {
@@ -40,19 +43,30 @@ class File {
   Handle handle_ = kNone;
 };
 
-// Opens a file for reading; a directory does not count as one.
+// Opens a file for reading; a folder does not count as one.
 File open_for_reading(std::string_view name);
 
-// Opens a file for writing from its start, creating it or emptying it.
-File open_for_writing(std::string_view name);
+struct Output {
+  File file;
+  bool created = false;         // the open made the file: it did not exist before
+  bool closing_failed = false;  // closed, with an error that may have lost data
+};
 
-// Whether both names lead to the same existing file.
-bool same_file(std::string_view first, std::string_view second);
+// Opens a file for writing from its start, creating it when it is missing,
+// and leaving what it holds until it is emptied.
+Output open_output(std::string_view name);
 
-// The size of a regular file whose size the file system knows; nothing for
-// a pipe, a device, or a file that shows a size of 0 and may hold more
-// (as the files under /proc do).
-std::optional<std::uint64_t> known_size(const File& file);
+// Whether both open files are one file.
+bool same_file(const File& first, const File& second);
+
+// Whether the file is a device, which no conversion writes or reads: on
+// Windows the console and names such as NUL and AUX; on POSIX systems no
+// file counts, so that a conversion may read or write them.
+bool is_refused_device(const File& file);
+
+// Empties a file on a disk; a pipe or a device is left as it is. False when
+// emptying failed.
+bool empty_file(const File& file);
 
 // Reads until `buffer` is full or the input ends; the number of bytes read,
 // or nothing on an error.
@@ -61,9 +75,11 @@ std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> 
 // Writes all of `data`; false on any error.
 bool write_all(const File& file, std::span<const std::uint8_t> data);
 
-// Removes what a failed conversion wrote, once its file is closed: a plain
-// file goes; what a link leads to is emptied; a device or pipe is left as
-// it is.
-void discard_output(std::string_view name);
+// Takes back what a failed run did to its output, closing it: a file on a
+// disk that the run created goes, wherever a link led; one that existed is
+// emptied, and goes too unless the name is a link to it. A pipe or a device
+// is left as it is. An output whose closing failed is no longer open, and
+// goes by its name.
+void discard_output(Output& output, std::string_view name);
 
 }  // namespace dialogue::files

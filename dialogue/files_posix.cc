@@ -1,19 +1,44 @@
-#include "dialogue/files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "dialogue/files.h"
+
 namespace dialogue::files {
+
+const std::string_view kPathSeparators = "/";
+
 namespace {
 
 // The file system takes NUL-terminated names.
 std::string path(std::string_view name) { return std::string(name); }
 
 int fd(const File& file) { return static_cast<int>(file.handle()); }
+
+int open_retrying(const std::string& name, int flags) {
+  for (;;) {
+    const int opened = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (opened >= 0 || errno != EINTR) return opened;
+  }
+}
+
+bool same_status(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the plain file `name` leads to when it is still the open file,
+// or, with no open file to compare (closing it failed), in any case.
+void remove_if_same(const std::string& name, const struct stat* open_file) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      (open_file == nullptr || same_status(status, *open_file))) {
+    ::unlink(name.c_str());
+  }
+}
 
 }  // namespace
 
@@ -26,7 +51,7 @@ bool File::close() {
 
 File open_for_reading(std::string_view name) {
   // Opening a FIFO waits for its writer, as reading it would.
-  const int opened = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const int opened = open_retrying(path(name), O_RDONLY);
   if (opened < 0) return File();
   File file(opened);
   struct stat status {};
@@ -34,21 +59,35 @@ File open_for_reading(std::string_view name) {
   return file;
 }
 
-File open_for_writing(std::string_view name) {
-  return File(::open(path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+Output open_output(std::string_view name) {
+  const std::string name_path = path(name);
+  // Made new, or opened as it is; a link that leads nowhere yet fails both
+  // (O_EXCL does not follow it), and the file it names is made through it.
+  // Opening a FIFO waits for its reader, once.
+  int opened = open_retrying(name_path, O_WRONLY | O_CREAT | O_EXCL);
+  if (opened >= 0) return {File(opened), true};
+  if (errno != EEXIST) return {};
+  opened = open_retrying(name_path, O_WRONLY);
+  if (opened >= 0) return {File(opened), false};
+  if (errno != ENOENT) return {};
+  opened = open_retrying(name_path, O_WRONLY | O_CREAT);
+  if (opened >= 0) return {File(opened), true};
+  return {};
 }
 
-bool same_file(std::string_view first, std::string_view second) {
+bool same_file(const File& first, const File& second) {
   struct stat a {};
   struct stat b {};
-  return ::stat(path(first).c_str(), &a) == 0 && ::stat(path(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return ::fstat(fd(first), &a) == 0 && ::fstat(fd(second), &b) == 0 && same_status(a, b);
 }
 
-std::optional<std::uint64_t> known_size(const File& file) {
+bool is_refused_device(const File&) { return false; }
+
+bool empty_file(const File& file) {
   struct stat status {};
-  if (::fstat(fd(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
+  if (::fstat(fd(file), &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+  return ::ftruncate(fd(file), 0) == 0;
 }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
@@ -73,12 +112,25 @@ bool write_all(const File& file, std::span<const std::uint8_t> data) {
   return true;
 }
 
-void discard_output(std::string_view name) {
-  struct stat status {};
-  if (::lstat(path(name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    ::unlink(path(name).c_str());
-  } else if (::stat(path(name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    ::truncate(path(name).c_str(), 0);
+void discard_output(Output& output, std::string_view name) {
+  struct stat open_file {};
+  const bool open = output.file.is_open();
+  if (open) {
+    const bool regular = ::fstat(fd(output.file), &open_file) == 0 && S_ISREG(open_file.st_mode);
+    if (regular) ::ftruncate(fd(output.file), 0);
+    output.file.close();
+    if (!regular) return;  // a pipe or a device
+  }
+  const struct stat* compare = open ? &open_file : nullptr;
+  const std::string name_path = path(name);
+  struct stat named {};
+  if (::lstat(name_path.c_str(), &named) != 0) return;
+  if (!S_ISLNK(named.st_mode)) {
+    remove_if_same(name_path, compare);
+  } else if (output.created) {
+    // Made through a link: the file it leads to goes, the link stays.
+    const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name_path.c_str(), nullptr), &std::free);
+    if (target) remove_if_same(target.get(), compare);
   }
 }
 

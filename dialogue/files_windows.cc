@@ -3,23 +3,25 @@
 // names no file.
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "dialogue/files.h"
 
 namespace dialogue::files {
+
+const std::string_view kPathSeparators = "/\\:";
+
 namespace {
 
 std::optional<std::wstring> wide(std::string_view name) {
-  if (name.empty()) return std::wstring();
+  if (name.empty()) return std::nullopt;
   const int size = static_cast<int>(name.size());
   const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
   if (length <= 0) return std::nullopt;
   std::wstring result(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, result.data(), length);
-  // A name holds no NUL: one would cut it short.
-  if (result.find(L'\0') != std::wstring::npos) return std::nullopt;
   return result;
 }
 
@@ -32,12 +34,26 @@ File from(HANDLE opened) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens the name to look at it, not to read or write it; a folder opens too.
-File open_to_query(std::string_view name, DWORD flags = 0) {
+bool on_disk(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_DISK; }
+
+bool empty_from_start(const File& file) {
+  LARGE_INTEGER start{};
+  return ::SetFilePointerEx(handle(file), start, nullptr, FILE_BEGIN) != 0 && ::SetEndOfFile(handle(file)) != 0;
+}
+
+// Marks the open file for removal when its last handle closes: the file
+// itself goes, whatever name or link led to it.
+void remove_open(const File& file) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(handle(file), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool is_link(std::string_view name) {
   const auto path = wide(name);
-  if (!path || path->empty()) return File();
-  return from(::CreateFileW(path->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
-                            nullptr));
+  if (!path) return false;
+  const DWORD attributes = ::GetFileAttributesW(path->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace
@@ -51,41 +67,39 @@ bool File::close() {
 
 File open_for_reading(std::string_view name) {
   const auto path = wide(name);
-  if (!path || path->empty()) return File();
+  if (!path) return File();
   // Without backup semantics a folder does not open: it is no input.
   return from(::CreateFileW(path->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
 }
 
-File open_for_writing(std::string_view name) {
+Output open_output(std::string_view name) {
   const auto path = wide(name);
-  if (!path || path->empty()) return File();
-  return from(::CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!path) return {};
+  // Opened as it is or made new, never emptied here. Unlike CREATE_ALWAYS
+  // this also opens an existing hidden file.
+  const HANDLE opened = ::CreateFileW(path->c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return {from(opened), !existed};
 }
 
-bool same_file(std::string_view first, std::string_view second) {
-  const File a = open_to_query(first);
-  const File b = open_to_query(second);
-  BY_HANDLE_FILE_INFORMATION info_a{};
-  BY_HANDLE_FILE_INFORMATION info_b{};
+bool same_file(const File& first, const File& second) {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
   // Another spelling, a short name or a hard link: one volume, one index.
-  return a.is_open() && b.is_open() && ::GetFileInformationByHandle(handle(a), &info_a) != 0 &&
-         ::GetFileInformationByHandle(handle(b), &info_b) != 0 &&
-         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
-         info_a.nFileIndexHigh == info_b.nFileIndexHigh && info_a.nFileIndexLow == info_b.nFileIndexLow;
+  return ::GetFileInformationByHandle(handle(first), &a) != 0 && ::GetFileInformationByHandle(handle(second), &b) != 0 &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
-std::optional<std::uint64_t> known_size(const File& file) {
-  LARGE_INTEGER size{};
-  if (::GetFileType(handle(file)) != FILE_TYPE_DISK || ::GetFileSizeEx(handle(file), &size) == 0 ||
-      size.QuadPart <= 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(size.QuadPart);
-}
+// NUL, CON, AUX, COM1 and their like, with or without an extension.
+bool is_refused_device(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_CHAR; }
+
+bool empty_file(const File& file) { return !on_disk(file) || empty_from_start(file); }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
+  if (is_refused_device(file)) return std::nullopt;
   std::size_t total = 0;
   while (total < buffer.size()) {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - total, 1u << 30));
@@ -111,28 +125,19 @@ bool write_all(const File& file, std::span<const std::uint8_t> data) {
   return true;
 }
 
-void discard_output(std::string_view name) {
-  const auto path = wide(name);
-  if (!path || path->empty()) return;
-  bool is_link = false;
-  {
-    // Only a file on a disk goes; a device such as NUL stays.
-    const File link = open_to_query(name, FILE_FLAG_OPEN_REPARSE_POINT);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!link.is_open() || ::GetFileType(handle(link)) != FILE_TYPE_DISK ||
-        ::GetFileInformationByHandle(handle(link), &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return;
-    }
-    is_link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  }  // closed: Windows removes no open file
-  if (!is_link) {
-    ::DeleteFileW(path->c_str());
+void discard_output(Output& output, std::string_view name) {
+  if (!output.file.is_open()) {
+    // Its closing failed: it goes by its name, unless that is a link.
+    const auto path = wide(name);
+    if (path && !is_link(name)) ::DeleteFileW(path->c_str());
     return;
   }
-  // What a link leads to is emptied; the link stays.
-  const File target = from(::CreateFileW(path->c_str(), GENERIC_WRITE, kShareAll, nullptr, TRUNCATE_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (on_disk(output.file)) {
+    empty_from_start(output.file);
+    // What a link led to stays, emptied, unless the run made it.
+    if (output.created || !is_link(name)) remove_open(output.file);
+  }
+  output.file.close();
 }
 
 }  // namespace dialogue::files

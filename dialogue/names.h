@@ -25,8 +25,10 @@ struct ConversionFiles {
 // Removes all leading and trailing spaces; every other byte stays.
 std::string_view trim_spaces(std::string_view text);
 
-// Trims both answers and completes them into the two file names.
+// Trims both answers and completes them into the two file names. Only a
+// name's own part, after the last of the `separators`, tells whether it has
+// a dot and where its stem ends: dots in folder names do not count.
 ConversionFiles complete_names(const FontConversionKind& kind, std::string_view input_answer,
-                               std::string_view output_answer);
+                               std::string_view output_answer, std::string_view separators);
 
 }  // namespace dialogue

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/lineeditor/piped_answer.h"
+#include "dialogue/line_input.h"
 
 namespace dialogue {
 namespace {
@@ -10,12 +10,16 @@ namespace {
 constexpr FontConversionKind kPack = {"Enter PF font file name: ", "Enter FNT file name: ", ".pf", ".fnt", "fnt"};
 constexpr FontConversionKind kUnpack = {"Enter FNT file name: ", "Enter PF font file name: ", ".fnt", ".pf", "pf"};
 
+constexpr std::string_view kPosix = "/";
+constexpr std::string_view kWindows = "/\\:";
+
 struct NameCase {
   const FontConversionKind* kind;
   std::string_view input_line;  // as piped in, before trimming
   std::string_view output_line;
   std::string_view input_name;
   std::string_view output_name;
+  std::string_view separators = kPosix;
 };
 
 // Each answer goes through the piped-line rules, then trimming and completion.
@@ -24,10 +28,23 @@ TEST(Names, TrimAndComplete) {
       {&kPack, "font", "", "font.pf", "font.fnt"},
       {&kPack, "  font.pf  ", "", "font.pf", "font.fnt"},
       {&kPack, "my.font.pf", "", "my.font.pf", "my.fnt"},  // the first dot counts
-      {&kPack, "old.dir/font", "", "old.dir/font", "old.fnt"},
       {&kPack, "font", "out", "font.pf", "out.fnt"},
       {&kPack, "font", "out.bin", "font.pf", "out.bin"},
-      {&kPack, "font", "dir.d/out", "font.pf", "dir.d/out"},  // a dot in a folder counts too
+      // Dots in folder names do not count, for the input, the derived
+      // output or a typed one.
+      {&kPack, "old.dir/font", "", "old.dir/font.pf", "old.dir/font.fnt"},
+      {&kPack, "old.dir/font.pf", "", "old.dir/font.pf", "old.dir/font.fnt"},
+      {&kPack, "../font.pf", "", "../font.pf", "../font.fnt"},
+      {&kPack, "a.b/my.font.pf", "", "a.b/my.font.pf", "a.b/my.fnt"},
+      {&kPack, "font", "sub.d/out", "font.pf", "sub.d/out.fnt"},
+      {&kPack, "font", "sub.d/out.bin", "font.pf", "sub.d/out.bin"},
+      {&kPack, "dir/", "", "dir/.pf", "dir/.fnt"},
+      // A backslash and a drive's colon part folders on Windows only.
+      {&kPack, "C:\\Users\\john.doe\\font.pf", "", "C:\\Users\\john.doe\\font.pf", "C:\\Users\\john.fnt"},
+      {&kPack, "C:\\Users\\john.doe\\font.pf", "", "C:\\Users\\john.doe\\font.pf",
+       "C:\\Users\\john.doe\\font.fnt", kWindows},
+      {&kPack, "D:font", "sub.d\\out", "D:font.pf", "sub.d\\out.fnt", kWindows},
+      {&kPack, "a.b/c", "", "a.b/c.pf", "a.b/c.fnt", kWindows},
       {&kPack, "", "", ".pf", ".fnt"},
       {&kPack, "   ", "   ", ".pf", ".fnt"},
       {&kPack, " a b, 'c\" ", "", "a b, 'c\".pf", "a b, 'c\".fnt"},  // only spaces are trimmed
@@ -49,8 +66,8 @@ TEST(Names, TrimAndComplete) {
   };
   for (const NameCase& c : cases) {
     const ConversionFiles files =
-        complete_names(*c.kind, lineeditor::answer_from_line(c.input_line).text(),
-                       lineeditor::answer_from_line(c.output_line).text());
+        complete_names(*c.kind, console::answer_from_line(c.input_line, false).text,
+                       console::answer_from_line(c.output_line, false).text, c.separators);
     EXPECT_EQ(files.input_name, c.input_name) << "input line: " << c.input_line;
     EXPECT_EQ(files.output_name, c.output_name) << "input line: " << c.input_line;
   }

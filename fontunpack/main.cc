@@ -8,26 +8,24 @@
 #include "fontunpack/unpack.h"
 
 int main() {
-  dialogue::Conversion conversion = dialogue::run_dialogue(fontunpack::kKind);
+  dialogue::RunFiles files = dialogue::run_dialogue(fontunpack::kKind);
 
   // Every read of the conversion lies in this prefix, so it is read once and
   // the rest of the input, however long, never is.
   static std::array<std::uint8_t, fontunpack::kMaxReadExtent> buffer;
-  const auto got = conversion.try_read_up_to(buffer);
-  if (!got) {
+  const auto fnt = files.read_input(buffer);
+  if (!fnt) {
     dialogue::print_empty_line();
-    conversion.fail_read();
+    dialogue::fail_read(files);
   }
-  const std::span<const std::uint8_t> fnt(buffer.data(), *got);
 
-  const fontformat::HeaderInfo header = fontunpack::read_header(fnt);
+  const fontformat::HeaderInfo header = fontunpack::read_header(*fnt);
   if (!header.is_font) {
     dialogue::print_empty_line();
     dialogue::fail(fontunpack::kNotAFont);
   }
 
-  dialogue::test_output_creation(conversion);
-  conversion.open_output();
+  dialogue::test_output_creation(files);
   dialogue::print_empty_line();
   const std::string width =
       header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));
@@ -35,10 +33,10 @@ int main() {
 
   static std::array<std::uint8_t, fontunpack::kMaxPfSize> storage;
   fontunpack::TruncatedCodes truncated;
-  const auto pf = fontunpack::unpack_into(fnt, header, storage, truncated);
+  const auto pf = fontunpack::unpack_into(*fnt, header, storage, truncated);
   for (const std::uint8_t code : truncated) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
-  conversion.write(pf);
-  conversion.close_output();
+  dialogue::write_output(files, pf);
+  dialogue::close_output(files);
 
   dialogue::print_line(fontunpack::kCreated);
   dialogue::print_empty_line();

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/lineeditor/terminal_model.h"
+#include "dialogue/console_posix.h"
+#include "dialogue/lineeditor/line_editor.h"
+#include "dialogue/lineeditor/screen.h"
 #include "tests/program_runner.h"
 
 namespace testing_support {
@@ -301,28 +303,36 @@ TEST(Console, EscAndEnterInOneWrite) {
   EXPECT_NE(terminal.shown().find("Error: File '.pf' not found!"), std::string::npos) << terminal.shown();
 }
 
+// The screen's layout of this case is checked in its own test; here the
+// program at a 20 x 5 terminal draws just what that layout asks for, in the
+// terminal's bytes.
 TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   const ScratchFolder folder;
   Terminal terminal(kFontpack, folder, {.columns = 20, .rows = 5});
+  const std::string prompt = "Enter PF font file name: ";
   ASSERT_TRUE(terminal.wait_for("Enter PF font file n"));  // the prompt wraps
   std::string answer;
   for (int i = 0; i < 150; ++i) answer += static_cast<char>('a' + i % 26);
   terminal.type(answer);
   ASSERT_TRUE(terminal.wait_for(answer.substr(140))) << terminal.shown();
-  terminal.type("\x1b[H");
-  terminal.type("X");
-  ASSERT_TRUE(terminal.wait_for("ame: Xabc")) << terminal.shown();
 
-  // All the program drew, read back by a model of a 20 x 5 terminal.
-  lineeditor::TerminalModel screen(20, 5);
-  screen.write(terminal.shown());
-  EXPECT_EQ(screen.row(), 0u);
-  EXPECT_EQ(screen.column(), 6u);
-  EXPECT_EQ(screen.row_text(0), "ame: X" + answer.substr(0, 14));
-  EXPECT_EQ(screen.clamped(), 0u) << "the cursor was sent above the screen";
-  EXPECT_EQ(screen.screen_erases(), 0u);
-  EXPECT_EQ(screen.scrolled(), 0u);
-  EXPECT_EQ(screen.unknown(), 0u);
+  lineeditor::LineEditor editor;
+  lineeditor::Screen screen(prompt);
+  const lineeditor::ScreenSize size{20, 5};
+  screen.redraw(editor, size);
+  for (const char c : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(c)});
+  screen.redraw(editor, size);
+  const auto next_drawing = [&](lineeditor::Key key) {
+    editor.apply(key);
+    return dialogue::console::terminal_bytes(screen.redraw(editor, size));
+  };
+  const std::string home = next_drawing({lineeditor::KeyKind::Home});
+  terminal.type("\x1b[H");
+  ASSERT_TRUE(terminal.wait_for(home)) << terminal.shown();
+  const std::string insert = next_drawing({lineeditor::KeyKind::Insert, 'X'});
+  terminal.type("X");
+  ASSERT_TRUE(terminal.wait_for(home + insert)) << terminal.shown();
+  EXPECT_NE(insert.find("ame: Xabc"), std::string::npos) << insert;
   terminal.type("\r");
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
   terminal.type("\r");

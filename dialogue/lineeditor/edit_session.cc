@@ -19,7 +19,7 @@ void EditSession::escape_timeout() {
   if (const auto key = decoder_.escape_timeout()) editor_.apply(*key);
 }
 
-std::string EditSession::redraw_at_end(ScreenSize size) {
+Drawing EditSession::redraw_at_end(ScreenSize size) {
   LineEditor at_end = editor_;
   at_end.apply(Key{KeyKind::End});
   return screen_.redraw(at_end, size);

@@ -1,10 +1,9 @@
-// One answer being typed at a terminal: the keys in, and the bytes that
-// draw it out. The console code of each platform feeds it and writes what
+// One answer being typed at a terminal: the keys in, and the drawings that
+// show it. The console code of each platform feeds it and carries out what
 // it returns.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "dialogue/lineeditor/key_decoder.h"
@@ -26,12 +25,12 @@ class EditSession {
   bool awaiting_escape() const { return decoder_.awaiting_escape(); }
   void escape_timeout();
 
-  std::string redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
+  Drawing redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
   // The drawing with the cursor at the answer's end, where the shell goes
   // on when the program stops or ends by a signal.
-  std::string redraw_at_end(ScreenSize size);
+  Drawing redraw_at_end(ScreenSize size);
   // The whole answer and one line break.
-  std::string finish(ScreenSize size) { return screen_.finish(editor_, size); }
+  Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.
   void restart() { screen_.restart(); }
 

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/lineeditor/piped_answer.h"
 
 namespace lineeditor {
 namespace {
@@ -85,31 +84,20 @@ TEST(Editing, CursorStaysOnCharacterBoundaries) {
 }
 
 
-TEST(Editing, AnswersKeepAtMostTheBoundTypedOrPiped) {
+TEST(Editing, NoCharacterGoesPastTheBound) {
   const std::string line(kMaxAnswerBytes + 10, 'n');
-  const PipedAnswer piped = answer_from_line(line);
-  EXPECT_EQ(piped.text(), line.substr(0, kMaxAnswerBytes));
-  EXPECT_TRUE(piped.overflowed());
-  EXPECT_FALSE(answer_from_line(line.substr(0, kMaxAnswerBytes)).overflowed());
-  // A Tab near the bound fills only up to it: the two-byte character makes
-  // the Tab's three spaces one too many.
-  const PipedAnswer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\t");
-  EXPECT_EQ(tabbed.text().size(), kMaxAnswerBytes);
-  EXPECT_TRUE(tabbed.overflowed());
-
   EditSession session("");
   for (const char c : line) session.feed(static_cast<std::uint8_t>(c));
-  EXPECT_EQ(session.editor().text(), piped.text());
-  EXPECT_TRUE(session.editor().overflowed());
-  // Room made by editing takes typed bytes again; Esc starts afresh.
+  EXPECT_EQ(session.editor().text(), line.substr(0, kMaxAnswerBytes));
+  // Room made by editing takes typed bytes again.
   session.feed(0x7f);
   session.feed('x');
   EXPECT_EQ(session.editor().text().back(), 'x');
   EXPECT_EQ(session.editor().text().size(), kMaxAnswerBytes);
-  session.feed(0x1b);
-  session.escape_timeout();
-  EXPECT_TRUE(session.editor().text().empty());
-  EXPECT_FALSE(session.editor().overflowed());
+  // What the screen shows is the answer, however long it was before.
+  for (std::size_t i = 0; i < kMaxAnswerBytes; ++i) session.feed(0x7f);
+  for (const char c : std::string_view("font")) session.feed(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(session.editor().text(), "font");
 }
 
 }  // namespace

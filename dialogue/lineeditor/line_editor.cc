@@ -72,26 +72,23 @@ void LineEditor::snap_cursor() {
   cursor_ = at;
 }
 
-void LineEditor::insert(std::string_view bytes) {
-  if (text_.size() + bytes.size() > kMaxAnswerBytes) {
-    overflowed_ = true;
-    bytes = bytes.substr(0, kMaxAnswerBytes - text_.size());
-  }
+bool LineEditor::insert(std::string_view bytes) {
+  const bool fits = text_.size() + bytes.size() <= kMaxAnswerBytes;
+  if (!fits) bytes = bytes.substr(0, kMaxAnswerBytes - text_.size());
   text_.insert(cursor_, bytes);
   cursor_ += bytes.size();
   snap_cursor();
+  return fits;
 }
 
-void LineEditor::apply(Key key) {
+bool LineEditor::apply(Key key) {
   switch (key.kind) {
     case KeyKind::Insert: {
       const char byte = static_cast<char>(key.byte);
-      insert(std::string_view(&byte, 1));
-      break;
+      return insert(std::string_view(&byte, 1));
     }
     case KeyKind::Tab:
-      insert(std::string(kTabStop - cursor_column() % kTabStop, ' '));
-      break;
+      return insert(std::string(kTabStop - cursor_column() % kTabStop, ' '));
     case KeyKind::Backspace:
       if (cursor_ > 0) {
         const std::size_t start = previous_start();
@@ -109,7 +106,6 @@ void LineEditor::apply(Key key) {
     case KeyKind::Clear:
       text_.clear();
       cursor_ = 0;
-      overflowed_ = false;
       break;
     case KeyKind::Home:
       cursor_ = 0;
@@ -126,6 +122,7 @@ void LineEditor::apply(Key key) {
     case KeyKind::Enter:
       break;
   }
+  return true;
 }
 
 }  // namespace lineeditor

@@ -27,25 +27,21 @@ inline constexpr std::size_t kMaxAnswerBytes = 4096;
 
 class LineEditor {
  public:
-  // Applies an editing key; Enter is the caller's to handle. What would
-  // take the answer past kMaxAnswerBytes is dropped.
-  void apply(Key key);
+  // Applies an editing key; Enter is the caller's to handle. No character
+  // goes past kMaxAnswerBytes: false when the key's characters did not all
+  // fit.
+  bool apply(Key key);
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }  // a byte index at a character's start
   std::size_t cursor_column() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
-  // Whether a typed byte was dropped for the bound since the answer was
-  // last cleared.
-  bool overflowed() const { return overflowed_; }
-
  private:
-  void insert(std::string_view bytes);
+  bool insert(std::string_view bytes);
   std::size_t previous_start() const;
   void snap_cursor();
 
   std::string text_;
   std::size_t cursor_ = 0;
-  bool overflowed_ = false;
 };
 
 }  // namespace lineeditor

@@ -13,7 +13,6 @@
 
 #include "dialogue/lineeditor/key_decoder.h"
 #include "dialogue/lineeditor/line_editor.h"
-#include "dialogue/lineeditor/piped_answer.h"
 #include "dialogue/lineeditor/screen.h"
 #include "dialogue/lineeditor/terminal_model.h"
 
@@ -117,16 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScreenSize screen_size{width, height};
   std::size_t last_length = 0;
   const auto redraw = [&] {
-    const std::string out = screen.redraw(editor, screen_size);
-    // Bounded by the answer's bytes and a few escapes for each row, the
+    const Drawing drawing = screen.redraw(editor, screen_size);
+    // Bounded by the answer's bytes and a few operations for each row, the
     // rows of the last drawing that are blanked included; no more rows than
     // the screen has, when its height is known.
     const std::size_t length = prompt.size() + std::max(editor.text().size(), last_length);
     const std::size_t rows = height == 0 ? length + 2 : height;
-    require(out.size() <= 2 * (prompt.size() + editor.text().size()) + 16 * rows + 64);
+    std::size_t text = 0;
+    for (const DrawOp& op : drawing) text += op.text.size();
+    require(text <= prompt.size() + editor.text().size());
+    require(drawing.size() <= 3 * rows + 4);
     last_length = editor.text().size();
-    terminal.write(out);
-    require(terminal.screen_erases() == 0 && terminal.unknown() == 0);
+    terminal.draw(drawing);
+    require(terminal.control_bytes() == 0);
     // The cursor is never sent above the top of the screen it fits on.
     if (height != 0) require(terminal.clamped() == 0);
   };
@@ -148,11 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ended) break;
     redraw();
   }
-  terminal.write(screen.finish(editor, screen_size));
+  terminal.draw(screen.finish(editor, screen_size));
 
-  // Without editing keys the editor keeps what the piped rules keep.
+  // Without editing keys the editor keeps every byte typed, up to the bound,
+  // but the control bytes.
   if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n", 6)) == std::string_view::npos) {
-    require(editor.text() == answer_from_line(typed).text());
+    std::string kept;
+    for (const char c : typed) {
+      if (static_cast<std::uint8_t>(c) >= 0x20 && kept.size() < kMaxAnswerBytes) kept += c;
+    }
+    require(editor.text() == kept);
   }
   return 0;
 }

@@ -38,19 +38,9 @@ bool in(const std::array<Range, N>& ranges, char32_t code) {
 // and "to this column", which every terminal and the Windows console take
 // alike. (wine's console loses a column move that follows a carriage
 // return, so none does.)
-void append_move(std::string& out, std::size_t rows_up, std::size_t column) {
-  if (rows_up > 0) {
-    out += "\x1b[";
-    out += std::to_string(rows_up);
-    out += 'F';
-  }
-  if (column > 0) {
-    out += "\x1b[";
-    out += std::to_string(column + 1);
-    out += 'G';
-  } else if (rows_up == 0) {
-    out += '\r';
-  }
+void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
+  if (rows_up > 0) out.push_back({DrawKind::UpToFirstColumn, rows_up});
+  if (column > 0 || rows_up == 0) out.push_back({DrawKind::ToColumn, column});
 }
 
 }  // namespace
@@ -98,22 +88,22 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   return layout;
 }
 
-std::string Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count) const {
-  std::string out;
+Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count) const {
+  Drawing out;
   append_move(out, cursor_row_, 0);
   // Each row is erased before it is written: erasing after a full row would
   // take its last character with it.
   for (std::size_t row = first; row < first + count; ++row) {
-    if (row > first) out += "\r\n";
-    out += "\x1b[K";
+    if (row > first) out.push_back({DrawKind::NewLine});
+    out.push_back({DrawKind::EraseRow});
     const std::size_t start = layout.row_starts[row];
     const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
-    out.append(layout.text, start, end - start);
+    if (end > start) out.push_back({DrawKind::Text, 0, layout.text.substr(start, end - start)});
   }
   return out;
 }
 
-std::string Screen::redraw(const LineEditor& editor, ScreenSize size) {
+Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const std::size_t width = std::max<std::size_t>(size.width, 2);  // room for a wide character
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
@@ -124,9 +114,12 @@ std::string Screen::redraw(const LineEditor& editor, ScreenSize size) {
   if (layout.cursor.row < first_row_) first_row_ = layout.cursor.row;
   if (layout.cursor.row >= first_row_ + shown) first_row_ = layout.cursor.row + 1 - shown;
 
-  std::string out = draw_rows(layout, first_row_, shown);
+  Drawing out = draw_rows(layout, first_row_, shown);
   // Rows the last drawing used below these are left blank.
-  for (std::size_t row = shown; row < drawn_rows_; ++row) out += "\r\n\x1b[K";
+  for (std::size_t row = shown; row < drawn_rows_; ++row) {
+    out.push_back({DrawKind::NewLine});
+    out.push_back({DrawKind::EraseRow});
+  }
   const std::size_t bottom = std::max(shown, drawn_rows_) - 1;
   const std::size_t target = layout.cursor.row - first_row_;
   append_move(out, bottom - target, layout.cursor.column);
@@ -135,14 +128,14 @@ std::string Screen::redraw(const LineEditor& editor, ScreenSize size) {
   return out;
 }
 
-std::string Screen::finish(const LineEditor& editor, ScreenSize size) {
+Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   const std::size_t width = std::max<std::size_t>(size.width, 2);
   const Layout layout = lay_out(editor, editor.text().size(), width);
   // The rows of the text itself: a cursor at the margin adds an empty one.
   std::size_t rows = layout.row_starts.size();
   if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
-  std::string out = draw_rows(layout, 0, rows);
-  out += "\r\n";
+  Drawing out = draw_rows(layout, 0, rows);
+  out.push_back({DrawKind::NewLine});
   restart();
   return out;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/lineeditor/drawing.h"
 #include "dialogue/lineeditor/line_editor.h"
 
 namespace lineeditor {
@@ -29,12 +30,12 @@ class Screen {
  public:
   explicit Screen(std::string_view prompt) : prompt_(prompt) {}
 
-  // The bytes that redraw the answer from the row the terminal's cursor is
-  // on now and leave it at the editor's cursor.
-  std::string redraw(const LineEditor& editor, ScreenSize size);
+  // Redraws the answer from the row the terminal's cursor is on now and
+  // leaves the cursor at the editor's.
+  Drawing redraw(const LineEditor& editor, ScreenSize size);
 
-  // The bytes that show the whole answer and end it with one line break.
-  std::string finish(const LineEditor& editor, ScreenSize size);
+  // Shows the whole answer and ends it with one line break.
+  Drawing finish(const LineEditor& editor, ScreenSize size);
 
   // The terminal's cursor is at the start of a fresh line (after the program
   // was stopped and continued).
@@ -53,7 +54,7 @@ class Screen {
   };
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
   // Moves to the first row drawn and writes rows [first, first + count).
-  std::string draw_rows(const Layout& layout, std::size_t first, std::size_t count) const;
+  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count) const;
 
   std::string_view prompt_;
   std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn

@@ -26,15 +26,15 @@ class Typing {
     editor_.apply(key);
     draw();
   }
-  void finish() { terminal_.write(screen_.finish(editor_, size_)); }
+  void finish() { terminal_.draw(screen_.finish(editor_, size_)); }
   const TerminalModel& terminal() const { return terminal_; }
   std::size_t longest_drawing() const { return longest_; }
 
  private:
   void draw() {
-    const std::string out = screen_.redraw(editor_, size_);
-    longest_ = std::max(longest_, out.size());
-    terminal_.write(out);
+    const Drawing drawing = screen_.redraw(editor_, size_);
+    longest_ = std::max(longest_, drawing.size());
+    terminal_.draw(drawing);
   }
   LineEditor editor_;
   Screen screen_;
@@ -45,8 +45,7 @@ class Typing {
 
 void expect_clean(const TerminalModel& terminal) {
   EXPECT_EQ(terminal.clamped(), 0u);
-  EXPECT_EQ(terminal.screen_erases(), 0u);
-  EXPECT_EQ(terminal.unknown(), 0u);
+  EXPECT_EQ(terminal.control_bytes(), 0u);
 }
 
 TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
@@ -124,10 +123,10 @@ TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
   typing.key(Key{KeyKind::End});
   EXPECT_EQ(typing.terminal().row(), 4u);
   // The answer started at the top and never needed more than the screen:
-  // nothing went into the scrollback, and no drawing was longer than the
-  // screen's worth of rows and their escapes.
+  // nothing went into the scrollback, and no drawing took more operations
+  // than the screen's rows need.
   EXPECT_EQ(typing.terminal().scrolled(), 0u);
-  EXPECT_LT(typing.longest_drawing(), 5u * (20 + 8) + 16);
+  EXPECT_LE(typing.longest_drawing(), 5u * 3 + 2);
   expect_clean(typing.terminal());
 
   // The finished answer is shown whole, once.

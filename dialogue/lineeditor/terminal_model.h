@@ -1,6 +1,7 @@
 // A terminal as far as the line editor's drawing uses one, for tests: a
-// grid of cells, the cursor with the margin's pending wrap, scrolling, and
-// counts of what a drawing must never do.
+// grid of cells that takes the drawing's operations as they are, the cursor
+// with the margin's pending wrap, scrolling, and counts of what a drawing
+// must never do.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/lineeditor/drawing.h"
 #include "dialogue/lineeditor/line_editor.h"
 #include "dialogue/lineeditor/screen.h"
 
@@ -19,26 +21,8 @@ class TerminalModel {
   TerminalModel(std::size_t width, std::size_t height)
       : width_(width), height_(height), cells_(height, std::vector<std::string>(width, " ")) {}
 
-  void write(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-      const auto byte = static_cast<unsigned char>(bytes[at]);
-      if (byte == 0x1b) {
-        at = escape(bytes, at);
-      } else if (byte == '\r') {
-        column_ = 0;
-        ++at;
-      } else if (byte == '\n') {
-        line_feed();
-        ++at;
-      } else if (byte < 0x20 || byte == 0x7f) {
-        ++unknown_;
-        ++at;
-      } else {
-        const std::size_t length = char_length(bytes, at);
-        put(bytes.substr(at, length), char_columns(bytes, at, length));
-        at += length;
-      }
-    }
+  void draw(const Drawing& drawing) {
+    for (const DrawOp& op : drawing) apply(op);
   }
 
   std::size_t row() const { return row_; }
@@ -54,10 +38,8 @@ class TerminalModel {
   std::size_t scrolled() const { return scrolled_; }
   // Cursor moves that ran into the screen's top, which a drawing must not ask for.
   std::size_t clamped() const { return clamped_; }
-  // Erasures of the whole screen, which some terminals save into the scrollback.
-  std::size_t screen_erases() const { return screen_erases_; }
-  // Bytes this model does not know.
-  std::size_t unknown() const { return unknown_; }
+  // Control bytes in the text, which a terminal would act on.
+  std::size_t control_bytes() const { return control_bytes_; }
 
  private:
   void line_feed() {
@@ -84,56 +66,34 @@ class TerminalModel {
     column_ += columns;
   }
 
-  std::size_t escape(std::string_view bytes, std::size_t at) {
-    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
-      ++unknown_;
-      return at + 1;
-    }
-    std::size_t end = at + 2;
-    std::size_t count = 0;
-    bool has_count = false;
-    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
-      count = count * 10 + static_cast<std::size_t>(bytes[end] - '0');
-      has_count = true;
-      ++end;
-    }
-    if (end >= bytes.size()) {
-      ++unknown_;
-      return end;
-    }
-    if (!has_count) count = 1;
+  void apply(const DrawOp& op) {
     const std::size_t here = std::min(column_, width_ - 1);
-    switch (bytes[end]) {
-      case 'A':
-        if (count > row_) ++clamped_;
-        row_ -= std::min(count, row_);
-        column_ = here;
+    switch (op.kind) {
+      case DrawKind::Text:
+        for (std::size_t at = 0; at < op.text.size();) {
+          const auto byte = static_cast<unsigned char>(op.text[at]);
+          const std::size_t length = char_length(op.text, at);
+          if (byte < 0x20 || byte == 0x7f) ++control_bytes_;
+          else put(std::string_view(op.text).substr(at, length), char_columns(op.text, at, length));
+          at += length;
+        }
         break;
-      case 'C':
-        column_ = std::min(here + count, width_ - 1);
+      case DrawKind::NewLine:
+        column_ = 0;
+        line_feed();
         break;
-      case 'F':  // up, to the first column
-        if (count > row_) ++clamped_;
-        row_ -= std::min(count, row_);
+      case DrawKind::EraseRow:
+        for (std::size_t c = here; c < width_; ++c) cells_[row_][c].assign(1, ' ');
+        break;
+      case DrawKind::UpToFirstColumn:
+        if (op.count > row_) ++clamped_;
+        row_ -= std::min(op.count, row_);
         column_ = 0;
         break;
-      case 'G':  // to a column, counted from 1
-        column_ = std::min(count == 0 ? 0 : count - 1, width_ - 1);
+      case DrawKind::ToColumn:
+        column_ = std::min(op.count, width_ - 1);
         break;
-      case 'K':
-        if (has_count) ++unknown_;
-        for (std::size_t c = here; c < width_; ++c) cells_[row_][c].assign(1, ' ');
-        break;
-      case 'J':
-        if (has_count) ++unknown_;
-        if (row_ == 0 && here == 0) ++screen_erases_;
-        for (std::size_t c = here; c < width_; ++c) cells_[row_][c].assign(1, ' ');
-        for (std::size_t r = row_ + 1; r < height_; ++r) cells_[r].assign(width_, " ");
-        break;
-      default:
-        ++unknown_;
     }
-    return end + 1;
   }
 
   std::size_t width_;
@@ -143,8 +103,7 @@ class TerminalModel {
   std::size_t column_ = 0;
   std::size_t scrolled_ = 0;
   std::size_t clamped_ = 0;
-  std::size_t screen_erases_ = 0;
-  std::size_t unknown_ = 0;
+  std::size_t control_bytes_ = 0;
 };
 
 }  // namespace lineeditor

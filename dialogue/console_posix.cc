@@ -1,9 +1,13 @@
-// Terminal handling for POSIX systems: raw mode through termios, the keys
-// read with a short wait to tell a lone Esc, and the signals that must leave
-// the terminal as it was found.
+// The console on POSIX systems: standard input and output, raw mode
+// through termios, the keys read with a short wait to tell a lone Esc, the
+// drawing as terminal sequences, and the signals that must leave the
+// terminal as it was found.
+#include "dialogue/console_posix.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,23 +16,42 @@
 #include <cstdint>
 #include <ctime>
 
-#include "dialogue/lineeditor/console.h"
+#include "dialogue/console.h"
+#include "dialogue/line_input.h"
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/lineeditor/input_buffer.h"
-#include "dialogue/lineeditor/wait.h"
 
-namespace lineeditor::console {
+namespace dialogue::console {
 namespace {
+
+using lineeditor::Drawing;
+using lineeditor::DrawKind;
+using lineeditor::EditSession;
+using lineeditor::ScreenSize;
 
 // Long enough for the rest of a key's sequence to arrive, short enough that
 // a lone Esc acts at once.
 constexpr long kEscapeWaitNanoseconds = 40'000'000;
 
-// Reads standard input, retrying a read a signal cut short.
+// Whether the terminal on standard input has gone away: it reports a
+// hang-up, or a read on it failed with EIO.
+bool terminal_hung_up() {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Whether standard input is a terminal, as the answer being read found it:
+// one that has gone away no longer says so.
+bool input_is_terminal = false;
+
+// Reads standard input, retrying a read a signal cut short. A terminal that
+// went away gives nothing more, which is no end of input but a failure.
 long read_input(std::uint8_t* into, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, size);
-    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0 && input_is_terminal && terminal_hung_up()) return -1;
+    return static_cast<long>(got);
   }
 }
 
@@ -68,14 +91,6 @@ ScreenSize screen_size() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
   return {};
-}
-
-// Whether the terminal has gone away: a read that failed with EIO, or one
-// that found nothing on a terminal that reports a hang-up.
-bool hung_up(long got) {
-  if (got < 0) return errno == EIO;
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // Catches the signals that must restore the terminal while an answer is
@@ -158,29 +173,31 @@ class SignalGuard {
 
 enum class Wait { Byte, Nothing, Timeout, Signal, HangUp };
 
+// Waits for a key with the signals of `mask` let through, atomically, so
+// that none that comes just before the wait is missed; `briefly` for the
+// rest of an escape sequence. A hang-up or a failed read shows as HangUp.
 Wait wait_for_byte(bool briefly, const sigset_t* mask) {
   if (!input.empty()) return Wait::Byte;
   const timespec brief{0, kEscapeWaitNanoseconds};
-  switch (wait_for_input(STDIN_FILENO, briefly ? &brief : nullptr, mask)) {
-    case Ready::Signal:
-      return Wait::Signal;
-    case Ready::Timeout:
-      return Wait::Timeout;
-    case Ready::Error:
-      return Wait::HangUp;
-    case Ready::Input:
-      break;
-  }
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(STDIN_FILENO, &readable);
+  const int ready = ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, briefly ? &brief : nullptr, mask);
+  if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::HangUp;
+  if (ready == 0) return Wait::Timeout;
+  // A hang-up shows as readable too: the read tells.
   const long got = input.read_some();
   if (got > 0) return Wait::Byte;
-  return hung_up(got) ? Wait::HangUp : Wait::Nothing;
+  return got < 0 ? Wait::HangUp : Wait::Nothing;
 }
+
+void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 
 Answer edit_answer(std::string_view prompt) {
   EditSession session(prompt);
   SignalGuard signals;
   const bool raw = enter_raw_mode();
-  write_out(session.redraw(screen_size()));
+  draw(session.redraw(screen_size()));
 
   for (;;) {
     Wait wait = wait_for_byte(session.awaiting_escape(), signals.wait_mask());
@@ -193,19 +210,19 @@ Answer edit_answer(std::string_view prompt) {
     }
     if (wait == Wait::HangUp) {
       if (raw) leave_raw_mode();
-      return {session.editor().text(), session.editor().overflowed(), true};
+      return {session.editor().text(), false, true};
     }
     if (wait == Wait::Signal) {
       // The shell starts a fresh line after a program it ran stops or ends
       // by a signal; the cursor goes to the answer's end for it.
       if (pending_end != 0) {
-        write_out(session.redraw_at_end(screen_size()));
+        draw(session.redraw_at_end(screen_size()));
         if (raw) leave_raw_mode();
         signals.end_by(pending_end);
       }
       if (pending_stop != 0) {
         pending_stop = 0;
-        write_out(session.redraw_at_end(screen_size()));
+        draw(session.redraw_at_end(screen_size()));
         if (raw) leave_raw_mode();
         signals.stop();
         pending_continue = 1;
@@ -218,7 +235,7 @@ Answer edit_answer(std::string_view prompt) {
         session.restart();
       }
       pending_resize = 0;
-      write_out(session.redraw(screen_size()));
+      draw(session.redraw(screen_size()));
       continue;
     }
 
@@ -227,15 +244,63 @@ Answer edit_answer(std::string_view prompt) {
     // Every key already read is applied before the screen is drawn again.
     while (!done && !input.empty()) done = session.feed(input.take());
     if (done) {
-      write_out(session.finish(screen_size()));
+      draw(session.finish(screen_size()));
       if (raw) leave_raw_mode();
-      return {session.editor().text(), session.editor().overflowed(), false};
+      return {session.editor().text(), false, false};
     }
-    write_out(session.redraw(screen_size()));
+    draw(session.redraw(screen_size()));
   }
 }
 
+// A line of the terminal's own line input, or of piped input.
+Answer read_line_answer(std::string_view prompt) {
+  write_out(prompt);
+  const Line line = read_line(input);
+  if (line.failed) return {line.bytes, false, true};
+  Answer answer = answer_from_line(line.bytes, line.too_long);
+  echo_answer(answer);
+  return answer;
+}
+
 }  // namespace
+
+std::string terminal_bytes(const Drawing& drawing) {
+  std::string out;
+  const auto sequence = [&out](std::size_t count, char command) {
+    out += "\x1b[";
+    out += std::to_string(count);
+    out += command;
+  };
+  for (const lineeditor::DrawOp& op : drawing) {
+    switch (op.kind) {
+      case DrawKind::Text:
+        out += op.text;
+        break;
+      case DrawKind::NewLine:
+        out += "\r\n";
+        break;
+      case DrawKind::EraseRow:
+        out += "\x1b[K";
+        break;
+      case DrawKind::UpToFirstColumn:
+        sequence(op.count, 'F');
+        break;
+      case DrawKind::ToColumn:
+        if (op.count == 0) out += '\r';
+        else sequence(op.count + 1, 'G');
+        break;
+    }
+  }
+  return out;
+}
+
+void prepare() {
+  // A closed pipe on standard output only loses the transcript; the
+  // conversion goes on. A file-size limit makes the write fail, and the
+  // failure removes the partial output.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 void write_out(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -250,10 +315,11 @@ void write_out(std::string_view bytes) {
 void restore() {}
 
 Answer read_answer(std::string_view prompt) {
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
+  input_is_terminal = ::isatty(STDIN_FILENO) != 0;
+  if (input_is_terminal && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     return edit_answer(prompt);
   }
-  return read_piped_answer(prompt, input);
+  return read_line_answer(prompt);
 }
 
-}  // namespace lineeditor::console
+}  // namespace dialogue::console

@@ -1,13 +1,12 @@
 // The Windows console: key events from ReadConsoleInputW, the drawing's
-// terminal sequences carried out through the console API, UTF-8 code
-// pages, and a control handler that puts every mode and code page back
-// however the run ends. Where standard input or output is no console the
-// answers are piped, exactly as on POSIX systems.
+// operations carried out through the console API, UTF-8 code pages, and a
+// control handler that puts every mode and code page back however the run
+// ends. A console on standard input is read in UTF-16, whatever its code
+// pages; other input is piped, exactly as on POSIX systems.
 //
-// The drawing's few sequences (erase to the end of the row, up so many
-// rows, to a column) are carried out here rather than by the console's
-// virtual-terminal processing: the console API places the cursor exactly
-// on every console, Windows 10's, older ones and wine's, where the
+// The drawing's operations are console calls rather than the console's
+// virtual-terminal sequences: the console API places the cursor exactly on
+// every console, Windows 10's, older ones and wine's, where the
 // virtual-terminal moves near the right margin go astray.
 #include <windows.h>
 
@@ -17,13 +16,19 @@
 #include <deque>
 #include <string>
 
-#include "dialogue/lineeditor/console.h"
+#include "dialogue/console.h"
+#include "dialogue/line_input.h"
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/lineeditor/input_buffer.h"
-#include "dialogue/lineeditor/piped_answer.h"
 
-namespace lineeditor::console {
+namespace dialogue::console {
 namespace {
+
+using lineeditor::Drawing;
+using lineeditor::DrawKind;
+using lineeditor::EditSession;
+using lineeditor::Key;
+using lineeditor::KeyKind;
+using lineeditor::ScreenSize;
 
 // The status Windows gives a process that Ctrl-C ends.
 constexpr UINT kEndedByControlC = 0xC000013A;
@@ -39,7 +44,8 @@ bool is_console(HANDLE handle) {
 long read_input(std::uint8_t* into, std::size_t size) {
   DWORD got = 0;
   if (::ReadFile(input_handle(), into, static_cast<DWORD>(size), &got, nullptr) == 0) {
-    // The writer of a pipe has gone: the end of input.
+    // The writer of a pipe has gone: the end of input; any other error
+    // fails the answer.
     return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   }
   return static_cast<long>(got);
@@ -50,8 +56,9 @@ InputBuffer input(read_input);
 // --- What the program changes, and putting it back -------------------------
 
 // The console's modes and code pages as the program found them. The
-// control handler runs on a thread of its own, so what it reads is set
-// before it is installed and only ever read after.
+// control handler runs on a thread of its own and may come at any moment:
+// a flag, once set, stays set, since putting a mode back twice does no harm
+// and a flag cleared before the mode is back would lose it.
 struct Saved {
   DWORD input_mode = 0;
   DWORD output_mode = 0;
@@ -63,14 +70,14 @@ struct Saved {
 Saved saved;
 
 void restore_modes() {
-  if (::InterlockedExchange(&saved.modes_changed, 0) != 0) {
+  if (::InterlockedCompareExchange(&saved.modes_changed, 1, 1) != 0) {
     ::SetConsoleMode(input_handle(), saved.input_mode);
     ::SetConsoleMode(output_handle(), saved.output_mode);
   }
 }
 
 void restore_code_pages() {
-  if (::InterlockedExchange(&saved.code_pages_changed, 0) != 0) {
+  if (::InterlockedCompareExchange(&saved.code_pages_changed, 1, 1) != 0) {
     ::SetConsoleCP(saved.input_code_page);
     ::SetConsoleOutputCP(saved.output_code_page);
   }
@@ -142,45 +149,38 @@ std::wstring utf16(std::string_view utf8) {
   return text;
 }
 
-// Carries out a drawing: text and CR LF written as they are, and the
-// sequences ESC [ K, ESC [ n F and ESC [ n G as console calls.
-void draw(std::string_view drawing) {
+// Carries out a drawing through the console API.
+void draw(const Drawing& drawing) {
   const HANDLE out = output_handle();
-  const auto cursor = [out] {
+  const auto write = [out](std::string_view utf8) {
+    const std::wstring text = utf16(utf8);
+    DWORD written = 0;
+    if (!text.empty()) ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  };
+  for (const lineeditor::DrawOp& op : drawing) {
+    if (op.kind == DrawKind::Text) {
+      write(op.text);
+      continue;
+    }
+    if (op.kind == DrawKind::NewLine) {
+      write("\r\n");
+      continue;
+    }
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(out, &info);
-    return info;
-  };
-  while (!drawing.empty()) {
-    const std::size_t escape = drawing.find('\x1b');
-    const std::wstring text = utf16(drawing.substr(0, escape));
-    if (!text.empty()) {
-      DWORD written = 0;
-      ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    if (escape == std::string_view::npos) return;
-    drawing.remove_prefix(escape + 2);  // ESC [
-    std::size_t count = 0;
-    while (!drawing.empty() && drawing.front() >= '0' && drawing.front() <= '9') {
-      count = count * 10 + static_cast<std::size_t>(drawing.front() - '0');
-      drawing.remove_prefix(1);
-    }
-    if (drawing.empty()) return;
-    const char command = drawing.front();
-    drawing.remove_prefix(1);
-    const CONSOLE_SCREEN_BUFFER_INFO info = cursor();
     COORD at = info.dwCursorPosition;
-    if (command == 'K') {
+    const auto count = static_cast<std::size_t>(op.count);
+    if (op.kind == DrawKind::EraseRow) {
       const DWORD cells = static_cast<DWORD>(info.dwSize.X - at.X);
       DWORD done = 0;
       ::FillConsoleOutputCharacterW(out, L' ', cells, at, &done);
       ::FillConsoleOutputAttribute(out, info.wAttributes, cells, at, &done);
-    } else if (command == 'F') {
-      at.Y = static_cast<SHORT>(at.Y > static_cast<SHORT>(count) ? at.Y - static_cast<SHORT>(count) : 0);
+    } else if (op.kind == DrawKind::UpToFirstColumn) {
+      at.Y = static_cast<SHORT>(static_cast<std::size_t>(at.Y) > count ? at.Y - static_cast<SHORT>(count) : 0);
       at.X = 0;
       ::SetConsoleCursorPosition(out, at);
-    } else if (command == 'G') {
-      at.X = static_cast<SHORT>(std::min<std::size_t>(count > 0 ? count - 1 : 0, static_cast<std::size_t>(info.dwSize.X) - 1));
+    } else {
+      at.X = static_cast<SHORT>(std::min<std::size_t>(count, static_cast<std::size_t>(info.dwSize.X) - 1));
       ::SetConsoleCursorPosition(out, at);
     }
   }
@@ -293,7 +293,7 @@ Answer edit_answer(std::string_view prompt) {
       DWORD count = 0;
       if (::ReadConsoleInputW(input_handle(), records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
         restore_modes();
-        return {session.editor().text(), session.editor().overflowed(), true};
+        return {session.editor().text(), false, true};
       }
       pending.insert(pending.end(), records.begin(), records.begin() + count);
     }
@@ -306,7 +306,7 @@ Answer edit_answer(std::string_view prompt) {
       if (event == Event::Enter) {
         draw(session.finish(screen_size()));
         restore_modes();
-        return {session.editor().text(), session.editor().overflowed(), false};
+        return {session.editor().text(), false, false};
       }
       redraw = redraw || event == Event::Redraw;
     }
@@ -314,29 +314,68 @@ Answer edit_answer(std::string_view prompt) {
   }
 }
 
-// The console's own line input, where key events cannot be had: it echoes
-// and edits, and the line follows the piped-answer rules.
-Answer read_console_line(std::string_view prompt) {
+// The console's own line input, in UTF-16: where key events cannot be had,
+// or standard output is no console. The console echoes and edits; `echo`
+// shows the answer on standard output too.
+Answer read_console_line(std::string_view prompt, bool echo) {
   write_out(prompt);
   Utf8Encoder encoder;
-  PipedAnswer answer;
-  std::size_t read = 0;
-  for (;;) {
+  std::string line;
+  bool too_long = false;
+  for (bool ended = false; !ended;) {
     std::array<wchar_t, 512> units{};
     DWORD count = 0;
     if (::ReadConsoleW(input_handle(), units.data(), static_cast<DWORD>(units.size()), &count, nullptr) == 0 ||
         count == 0) {
-      return {answer.text(), answer.overflowed(), true};
+      return {line, false, true};
     }
-    for (DWORD i = 0; i < count; ++i) {
-      if (units[i] == L'\n') return {answer.text(), answer.overflowed(), false};
-      for (const char byte : encoder.take(units[i])) answer.add(static_cast<std::uint8_t>(byte));
-      if (++read == kMaxLineBytes) {
-        answer.set_overflowed();
-        return {answer.text(), true, false};
-      }
+    for (DWORD i = 0; i < count && !ended; ++i) {
+      ended = units[i] == L'\n';
+      if (ended) break;
+      const std::string bytes = encoder.take(units[i]);
+      if (line.size() + bytes.size() > kMaxLineBytes) too_long = true;
+      else line += bytes;
     }
   }
+  Answer answer = answer_from_line(line, too_long);
+  if (echo) echo_answer(answer);
+  return answer;
+}
+
+// The code page that piped bytes which are no UTF-8 are read in: the
+// console's input code page as the program found it, as cmd's echo writes
+// a name into a file, or the OEM code page without a console.
+UINT piped_code_page() {
+  UINT code_page = ::InterlockedCompareExchange(&saved.code_pages_changed, 1, 1) != 0 ? saved.input_code_page
+                                                                                      : ::GetConsoleCP();
+  return code_page != 0 ? code_page : ::GetOEMCP();
+}
+
+// A piped line as UTF-8: as it is when it is valid UTF-8, else read in
+// the piped code page.
+std::string piped_utf8(const std::string& bytes) {
+  const int size = static_cast<int>(bytes.size());
+  if (size == 0 || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0) > 0) {
+    return bytes;
+  }
+  const UINT code_page = piped_code_page();
+  const int units = ::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (units <= 0) return bytes;
+  std::wstring text(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), units);
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+Answer read_piped_answer(std::string_view prompt) {
+  write_out(prompt);
+  const Line line = read_line(input);
+  if (line.failed) return {line.bytes, false, true};
+  Answer answer = answer_from_line(piped_utf8(line.bytes), line.too_long);
+  echo_answer(answer);
+  return answer;
 }
 
 }  // namespace
@@ -352,6 +391,11 @@ void write_out(std::string_view bytes) {
   }
 }
 
+void prepare() {
+  // A drive without its disk fails the open instead of asking in a window.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
 void restore() {
   restore_modes();
   restore_code_pages();
@@ -360,11 +404,11 @@ void restore() {
 Answer read_answer(std::string_view prompt) {
   const bool console_out = is_console(output_handle());
   if (console_out) use_utf8_console();
-  if (console_out && is_console(input_handle())) {
-    if (enter_key_mode()) return edit_answer(prompt);
-    return read_console_line(prompt);
+  if (is_console(input_handle())) {
+    if (console_out && enter_key_mode()) return edit_answer(prompt);
+    return read_console_line(prompt, !console_out);
   }
-  return read_piped_answer(prompt, input);
+  return read_piped_answer(prompt);
 }
 
-}  // namespace lineeditor::console
+}  // namespace dialogue::console

@@ -1,0 +1,42 @@
+// The console: where prompts and lines go and where answers come from.
+// console_posix.cc and console_windows.cc hold everything that knows about
+// terminals and consoles, signals, Ctrl-C and code pages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dialogue::console {
+
+// Readies the process for a run, before anything is read or written. On
+// POSIX systems a write to a closed standard output, or past a file-size
+// limit, then fails with an error instead of ending the program by a
+// signal; on Windows a drive without its disk fails an open instead of
+// asking in a window.
+void prepare();
+
+// Writes the bytes out at once, unbuffered; a write with nowhere to go is
+// dropped and the run goes on.
+void write_out(std::string_view bytes);
+
+struct Answer {
+  std::string text;
+  bool too_long = false;  // a piped line went past the bound: it names no file
+  bool failed = false;    // a hang-up or a read error came before the answer ended
+};
+
+// Shows the prompt and reads one answer, the prompt and the answer followed
+// by exactly one CR LF.
+//
+// When standard input and output are both terminals the answer is edited in
+// place. When standard input alone is one, the answer is a line of the
+// terminal's own line input, and standard output gets it as an echo. Any
+// other standard input gives the next line of its bytes, echoed after the
+// prompt.
+Answer read_answer(std::string_view prompt);
+
+// Puts back whatever the console code still has changed (the console's
+// modes and code pages on Windows), for the end of the run.
+void restore();
+
+}  // namespace dialogue::console

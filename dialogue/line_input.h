@@ -1,0 +1,87 @@
+// Answers that come as lines of bytes: piped input, and on POSIX systems a
+// terminal's own line input. Each byte of a line goes to the line editor as
+// the key a terminal sends for it, so typed and piped answers keep one
+// bound and one Tab rule.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dialogue/console.h"
+#include "dialogue/lineeditor/line_editor.h"
+
+namespace dialogue::console {
+
+// Bytes read from standard input and not yet used: typed-ahead keys and
+// piped lines carry over from one answer to the next.
+class InputBuffer {
+ public:
+  // Reads at most `size` bytes: the count, 0 for nothing (at the end of
+  // piped input, or nothing typed yet at a terminal), or -1 on an error or
+  // a hang-up.
+  using ReadFunction = long (*)(std::uint8_t* into, std::size_t size);
+
+  explicit InputBuffer(ReadFunction read) : read_(read) {}
+
+  // Reads more, as one read; the count, 0 or -1 as the read function gives.
+  long read_some() {
+    const long got = read_(bytes_.data(), bytes_.size());
+    if (got > 0) {
+      start_ = 0;
+      end_ = static_cast<std::size_t>(got);
+    }
+    return got;
+  }
+
+  bool empty() const { return start_ == end_; }
+  std::uint8_t take() { return bytes_[start_++]; }
+
+  // Reads nothing more: the input is taken to have ended.
+  void end() {
+    start_ = end_;
+    ended_ = true;
+  }
+  bool ended() const { return ended_; }
+
+  // Whether a line was read from this input before.
+  bool lines_begun = false;
+
+ private:
+  ReadFunction read_;
+  std::array<std::uint8_t, 4096> bytes_{};
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+// The most bytes of one line that are kept. A line that runs on past this
+// is too long, and the rest of it is dropped up to its end.
+inline constexpr std::size_t kMaxLineBytes = 16 * lineeditor::kMaxAnswerBytes;
+
+// A line that has not ended after this many bytes never will (standard
+// input from an endless device, say): the input is taken to end there.
+inline constexpr std::size_t kEndlessLineBytes = 16 << 20;
+
+struct Line {
+  std::string bytes;      // up to LF or the end of input, neither included
+  bool too_long = false;  // bytes past kMaxLineBytes were dropped
+  bool failed = false;    // a read failed before the line ended
+};
+
+// Reads the next line. A UTF-8 byte-order mark, as some editors write one,
+// is no part of the first line.
+Line read_line(InputBuffer& input);
+
+// The answer a line gives: bytes 32 to 255 but 127 are typed, a Tab is the
+// Tab key, and every other byte is dropped. A line past the answer's bound
+// is too long.
+Answer answer_from_line(std::string_view line, bool too_long);
+
+// Shows the answer after its prompt and ends it with one CR LF, as a
+// terminal shows it.
+void echo_answer(const Answer& answer);
+
+}  // namespace dialogue::console

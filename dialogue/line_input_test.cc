@@ -1,0 +1,92 @@
+#include "dialogue/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dialogue::console {
+namespace {
+
+using lineeditor::kMaxAnswerBytes;
+
+// Standard input for the tests: the bytes of `source`, at most `chunk` a
+// read, then the end of input or, with `fails`, an error.
+struct Source {
+  Source(std::string bytes_of = {}, std::size_t chunk_of = 4096, bool fails_of = false)  // NOLINT
+      : bytes(std::move(bytes_of)), chunk(chunk_of), fails(fails_of) {}
+  std::string bytes;
+  std::size_t chunk;
+  bool fails;
+  std::size_t at = 0;
+};
+Source source;
+
+long read_source(std::uint8_t* into, std::size_t size) {
+  if (source.at == source.bytes.size()) return source.fails ? -1 : 0;
+  const std::size_t count = std::min({size, source.chunk, source.bytes.size() - source.at});
+  std::memcpy(into, source.bytes.data() + source.at, count);
+  source.at += count;
+  return static_cast<long>(count);
+}
+
+std::vector<Line> lines_of(Source input, std::size_t count) {
+  source = std::move(input);
+  InputBuffer buffer(read_source);
+  std::vector<Line> lines;
+  for (std::size_t i = 0; i < count; ++i) lines.push_back(read_line(buffer));
+  return lines;
+}
+
+TEST(LineInput, LinesEndAtLfOrTheEndOfInput) {
+  struct LinesCase {
+    std::string name;
+    Source input;
+    std::vector<std::string> lines;  // as read, "!" for a failed read
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const LinesCase cases[] = {
+      {"two lines", {"font\nout\n"}, {"font", "out", ""}},
+      {"the end of input ends a line", {"font"}, {"font", ""}},
+      {"a CR stays for the answer to drop", {"font\r\n"}, {"font\r", ""}},
+      {"lines split over reads", {"fo\nou\nx", 1}, {"fo", "ou", "x"}},
+      {"a byte-order mark before the first line", {bom + "font\n" + bom + "out\n"}, {"font", bom + "out", ""}},
+      {"a byte-order mark over three reads", {bom + "font\n", 1}, {"font", ""}},
+      {"a failed read", {"fo", 4096, true}, {"!", "!"}},
+  };
+  for (const LinesCase& c : cases) {
+    std::vector<std::string> read;
+    for (const Line& line : lines_of(c.input, c.lines.size())) read.push_back(line.failed ? "!" : line.bytes);
+    EXPECT_EQ(read, c.lines) << c.name;
+  }
+}
+
+TEST(LineInput, ALineTooLongIsDroppedUpToItsEnd) {
+  const std::vector<Line> lines = lines_of({std::string(70'000, 'x') + "\nout\n"}, 2);
+  EXPECT_TRUE(lines[0].too_long);
+  EXPECT_EQ(lines[0].bytes, std::string(kMaxLineBytes, 'x'));
+  EXPECT_FALSE(lines[1].too_long);
+  EXPECT_EQ(lines[1].bytes, "out");
+}
+
+TEST(LineInput, AnswersKeepAtMostTheBound) {
+  const std::string line(kMaxAnswerBytes + 10, 'n');
+  const Answer piped = answer_from_line(line, false);
+  EXPECT_EQ(piped.text, line.substr(0, kMaxAnswerBytes));
+  EXPECT_TRUE(piped.too_long);
+  EXPECT_FALSE(answer_from_line(line.substr(0, kMaxAnswerBytes), false).too_long);
+  // Control bytes take no room.
+  EXPECT_FALSE(answer_from_line(std::string(kMaxAnswerBytes, 'n') + "\r\x01", false).too_long);
+  // A Tab near the bound fills only up to it: the two-byte character makes
+  // the Tab's three spaces one too many.
+  const Answer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\t", false);
+  EXPECT_EQ(tabbed.text.size(), kMaxAnswerBytes);
+  EXPECT_TRUE(tabbed.too_long);
+  // A line cut short on reading is too long whatever its answer.
+  EXPECT_TRUE(answer_from_line("font", true).too_long);
+}
+
+}  // namespace
+}  // namespace dialogue::console
