@@ -35,6 +35,7 @@ struct TerminalOptions {
   unsigned short columns = 30;
   unsigned short rows = 24;
   bool ignore_hangup = false;  // started as under nohup
+  bool piped_output = false;   // standard output a pipe, as under `| tee log`
 };
 
 // One program on a pseudo-terminal, its controlling terminal.
@@ -55,6 +56,10 @@ class Terminal {
     settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     ::tcsetattr(slave_, TCSANOW, &settings);
     EXPECT_EQ(::tcgetattr(slave_, &before_), 0);
+    int pipe_ends[2] = {-1, -1};
+    if (options.piped_output) {
+      EXPECT_EQ(::pipe(pipe_ends), 0);
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       reset_signals();
@@ -67,8 +72,17 @@ class Terminal {
       if (terminal < 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(127);
       for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(terminal, fd);
       if (terminal > STDERR_FILENO) ::close(terminal);
+      if (options.piped_output) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+      }
       ::execl(program, program, static_cast<char*>(nullptr));
       ::_exit(127);
+    }
+    if (options.piped_output) {
+      ::close(pipe_ends[1]);
+      piped_ = pipe_ends[0];
     }
   }
   ~Terminal() {
@@ -77,6 +91,7 @@ class Terminal {
       ::waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
+    if (piped_ >= 0) ::close(piped_);
     ::close(slave_);
   }
 
@@ -105,7 +120,8 @@ class Terminal {
   // the terminal back.
   void set_cooked() const { ::tcsetattr(slave_, TCSANOW, &before_); }
 
-  // Reads what the program shows until `text` has appeared `count` times.
+  // Reads what the program shows, on the terminal and on a piped standard
+  // output alike, until `text` has appeared `count` times.
   bool wait_for(const std::string& text, int count = 1) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (occurrences(text) < count) {
@@ -145,21 +161,27 @@ class Terminal {
     return count;
   }
   bool read_some(int timeout_ms) {
-    if (master_ < 0) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {piped_, POLLIN, 0}};
+    if (master_ < 0 && piped_ < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
       return false;
     }
-    pollfd fd{master_, POLLIN, 0};
-    if (::poll(&fd, 1, timeout_ms) <= 0) return false;
-    char buffer[4096];
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    if (got <= 0) return false;
-    shown_.append(buffer, static_cast<std::size_t>(got));
-    return true;
+    if (::poll(fds, 2, timeout_ms) <= 0) return false;
+    bool got_any = false;
+    for (const pollfd& fd : fds) {
+      if (fd.fd < 0 || (fd.revents & POLLIN) == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
+      if (got <= 0) continue;
+      shown_.append(buffer, static_cast<std::size_t>(got));
+      got_any = true;
+    }
+    return got_any;
   }
 
   int master_ = -1;
   int slave_ = -1;
+  int piped_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
   termios before_{};
@@ -172,10 +194,13 @@ struct ConsoleCase {
   std::string name;
   std::vector<std::string_view> keys;  // one write each
   std::string input_name;              // as the not-found message shows it
+  bool exists = false;                 // the input is there: the conversion succeeds
 };
 
 TEST(Console, TypedKeysMakeTheName) {
   const std::string long_name(70, 'n');
+  const std::string too_long(4100, 'n');
+  const std::string erase_all(4096, '\x7f');
   const ConsoleCase cases[] = {
       {"plain", {"f", "o", "n", "t", "\r"}, "font.pf"},
       {"home and end in several forms",
@@ -190,10 +215,13 @@ TEST(Console, TypedKeysMakeTheName) {
       {"delete", {"abc", "\x1b[H", "\x1b[3~", "\r"}, "bc.pf"},
       {"a long answer stays editable", {long_name, "\x1b[H", "X", "\x1b[F", "Y", "\r"}, "X" + long_name + "Y.pf"},
       {"keys typed ahead of a redraw", {"ab\x1b[Dx\r"}, "axb.pf"},
+      // What the screen shows is the answer, whatever came before.
+      {"an answer erased after it reached the bound", {too_long, erase_all, "font\r"}, "font.pf", true},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
+    if (c.exists) folder.write(c.input_name, std::string(4096, 'x'));
     Terminal terminal(kFontpack, folder);
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     for (const std::string_view keys : c.keys) {
@@ -203,9 +231,9 @@ TEST(Console, TypedKeysMakeTheName) {
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
     terminal.type("\r");
     const int status = terminal.wait_end();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_NE(terminal.shown().find("Error: File '" + c.input_name + "' not found!"), std::string::npos)
-        << terminal.shown();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.exists ? 0 : 1)) << status;
+    const std::string outcome = c.exists ? "Write successful!" : "Error: File '" + c.input_name + "' not found!";
+    EXPECT_NE(terminal.shown().find(outcome), std::string::npos) << terminal.shown();
     EXPECT_TRUE(terminal.settings_restored());
   }
 }
@@ -244,12 +272,20 @@ TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
   struct HangUpCase {
     std::string name;
     bool ignore_hangup;
+    bool piped_output;
   };
-  for (const HangUpCase& c : {HangUpCase{"SIGHUP ignored, as under nohup", true}, HangUpCase{"SIGHUP as it is", false}}) {
+  const HangUpCase cases[] = {
+      {"SIGHUP ignored, as under nohup", true, false},
+      {"SIGHUP as it is", false, false},
+      // The terminal's own line input, as for `fontpack | tee log`.
+      {"standard output piped, SIGHUP ignored", true, true},
+      {"standard output piped, SIGHUP as it is", false, true},
+  };
+  for (const HangUpCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     folder.write("font.pf", std::string(4096, 'x'));
-    Terminal terminal(kFontpack, folder, {.ignore_hangup = c.ignore_hangup});
+    Terminal terminal(kFontpack, folder, {.ignore_hangup = c.ignore_hangup, .piped_output = c.piped_output});
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     terminal.type("font\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));

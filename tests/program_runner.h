@@ -29,7 +29,8 @@ class ScratchFolder {
   void make_fifo(std::string_view name) const;
 
   // Every entry by name: a file's bytes, "-> target" for a link, "<dir>"
-  // for a folder, "<fifo>" for a FIFO.
+  // for a folder, "<fifo>" for a FIFO; a folder's entries follow it as
+  // "folder/name".
   std::map<std::string, std::string> entries() const;
 
  private:
@@ -50,6 +51,25 @@ class FifoWriter {
   std::thread thread_;
 };
 
+// Reads a FIFO to its end once a writer opens it, on a thread of its own;
+// gives up when dropped before the end came.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string path);
+  ~FifoReader();
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // What was read, once the writers have gone.
+  std::string bytes();
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_{false};
+  std::string bytes_;
+  std::thread thread_;
+};
+
 struct RunOptions {
   bool closed_output = false;       // standard output a pipe whose reader has gone
   long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, -1 for none
@@ -58,12 +78,13 @@ struct RunOptions {
 
 struct RunResult {
   std::string output;  // standard output
-  int status = -1;     // exit status, or -1 when ended by a signal
+  int status = -1;     // exit status, or -1 when ended by a signal or stopped for taking too long
 };
 
 // Runs the program in `folder` with `input` as standard input, a pipe. The
 // program starts with every signal's default disposition and none blocked,
-// whatever the test runner has set.
+// whatever the test runner has set; one that runs for more than 20 seconds
+// is ended.
 RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
                     const RunOptions& options = {});
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,29 +118,68 @@ void reset_signals() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-std::map<std::string, std::string> ScratchFolder::entries() const {
-  std::map<std::string, std::string> result;
-  DIR* dir = ::opendir(path_.c_str());
+namespace {
+
+void list_entries(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& result) {
+  DIR* dir = ::opendir(folder.c_str());
   check(dir != nullptr, "opendir");
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
     struct stat status {};
-    ::lstat(file(name).c_str(), &status);
+    ::lstat(path.c_str(), &status);
     if (S_ISLNK(status.st_mode)) {
       std::vector<char> target(4096);
-      const ssize_t length = ::readlink(file(name).c_str(), target.data(), target.size());
-      result[name] = "-> " + std::string(target.data(), static_cast<std::size_t>(length));
+      const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+      result[prefix + name] = "-> " + std::string(target.data(), static_cast<std::size_t>(length));
     } else if (S_ISDIR(status.st_mode)) {
-      result[name] = "<dir>";
+      result[prefix + name] = "<dir>";
+      list_entries(path, prefix + name + "/", result);
     } else if (S_ISFIFO(status.st_mode)) {
-      result[name] = "<fifo>";
+      result[prefix + name] = "<fifo>";
     } else {
-      result[name] = read_file(file(name));
+      result[prefix + name] = read_file(path);
     }
   }
   ::closedir(dir);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ScratchFolder::entries() const {
+  std::map<std::string, std::string> result;
+  list_entries(path_, "", result);
   return result;
+}
+
+FifoReader::FifoReader(std::string path)
+    : path_(std::move(path)), thread_([this] {
+        // As a reader such as cat does: waits for a writer, reads to the
+        // end, closes.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (;;) {
+          const ssize_t got = ::read(fd, buffer, sizeof buffer);
+          if (got < 0 && errno == EINTR) continue;
+          if (got <= 0) break;
+          bytes_.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        done_ = true;
+      }) {}
+
+FifoReader::~FifoReader() { bytes(); }
+
+std::string FifoReader::bytes() {
+  if (!done_) {
+    // A writer that comes and goes ends a reader still waiting for one.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  if (thread_.joinable()) thread_.join();
+  return bytes_;
 }
 
 RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
@@ -178,27 +218,49 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
-  // The answers are short enough for the pipe to hold them all.
-  check(::write(to_child[1], input.data(), input.size()) == static_cast<ssize_t>(input.size()), "write stdin");
-  ::close(to_child[1]);
-  if (options.closed_output) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {"", WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-  }
+  // The answers go in from a thread of their own: a long one may fill the
+  // pipe while the program's echo fills the other.
+  std::thread feeder([fd = to_child[1], bytes = std::string(input)] {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(fd, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;  // the program has gone
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(fd);
+  });
 
   RunResult result;
-  char buffer[4096];
-  for (;;) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool timed_out = false;
+  while (from_child[0] >= 0) {
+    pollfd fd{from_child[0], POLLIN, 0};
+    const int ready = ::poll(&fd, 1, 100);
+    if (std::chrono::steady_clock::now() > deadline) {
+      timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if (ready <= 0) continue;
+    char buffer[4096];
     const ssize_t got = ::read(from_child[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     result.output.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(from_child[0]);
+  if (from_child[0] >= 0) ::close(from_child[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (!timed_out && ::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      timed_out = true;
+      ::kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (timed_out) ::waitpid(pid, &status, 0);
+  feeder.join();
+  result.status = !timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 

@@ -94,6 +94,9 @@ FifoWriter::FifoWriter(std::string, std::string) {}
 FifoWriter::~FifoWriter() {
   if (thread_.joinable()) thread_.join();
 }
+FifoReader::FifoReader(std::string) {}
+FifoReader::~FifoReader() = default;
+std::string FifoReader::bytes() { return bytes_; }
 
 RunResult run_piped(const char* program, const ScratchFolder& folder, std::string_view input,
                     const RunOptions& options) {

@@ -60,6 +60,8 @@ struct Case {
   RunOptions options = {};
   // The FIFO the setup made and the bytes written into it during the run.
   std::optional<std::pair<std::string, std::string>> fifo = std::nullopt;
+  // The FIFO the setup made, read to its end during the run, and what it got.
+  std::optional<std::pair<std::string, std::string>> drained = std::nullopt;
 };
 
 inline void run_cases(const char* program, const std::vector<Case>& cases) {
@@ -69,8 +71,13 @@ inline void run_cases(const char* program, const std::vector<Case>& cases) {
     c.setup(folder);
     std::optional<FifoWriter> writer;
     if (c.fifo) writer.emplace(folder.file(c.fifo->first), c.fifo->second);
+    std::optional<FifoReader> reader;
+    if (c.drained) reader.emplace(folder.file(c.drained->first));
     const RunResult result = run_piped(program, folder, c.answers, c.options);
     writer.reset();
+    if (reader) {
+      EXPECT_EQ(reader->bytes(), c.drained->second);
+    }
     if (!c.options.closed_output) {
       EXPECT_EQ(result.output, c.transcript);
     }
