@@ -1,6 +1,8 @@
-// Runs a program in this console and reports the console's modes and code
-// pages before and after it, and how it ended: the wine console test uses
-// it to see that the program puts back all it changes, Ctrl-C included.
+// Runs a program in this console, with the probe's standard handles, and
+// reports on the console itself the console's modes and code pages before
+// and after it, and how it ended: the wine console test uses it to see that
+// the program puts back all it changes, Ctrl-C included, whether or not its
+// standard output is redirected.
 //
 //   console_probe.exe PROGRAM
 #include <windows.h>
@@ -13,11 +15,16 @@ namespace {
 // Ctrl-C is the program's to act on; the probe waits on.
 BOOL WINAPI ignore(DWORD) { return TRUE; }
 
+HANDLE console(const wchar_t* name) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
+
 std::string state() {
   DWORD input = 0;
   DWORD output = 0;
-  ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &input);
-  ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &output);
+  ::GetConsoleMode(console(L"CONIN$"), &input);
+  ::GetConsoleMode(console(L"CONOUT$"), &output);
   char text[128];
   std::snprintf(text, sizeof text, "input mode %lx, output mode %lx, code pages %u and %u", input, output,
                 ::GetConsoleCP(), ::GetConsoleOutputCP());
@@ -27,7 +34,7 @@ std::string state() {
 void say(const std::string& line) {
   const std::string text = line + "\r\n";
   DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ::WriteFile(console(L"CONOUT$"), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 }  // namespace
@@ -38,9 +45,16 @@ int wmain(int argc, wchar_t** argv) {
   const std::string before = state();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    ::SetHandleInformation(::GetStdHandle(which), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::wstring command_line = L"\"" + std::wstring(argv[1]) + L"\"";
-  if (::CreateProcessW(argv[1], command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (::CreateProcessW(argv[1], command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &process) == 0) {
     return 3;
   }

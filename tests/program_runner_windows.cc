@@ -76,11 +76,14 @@ void ScratchFolder::make_fifo(std::string_view) const { throw std::runtime_error
 
 std::map<std::string, std::string> ScratchFolder::entries() const {
   std::map<std::string, std::string> result;
-  for (const fs::directory_entry& entry : fs::directory_iterator(native(path_))) {
-    const std::string name = utf8(entry.path().filename());
-    if (entry.is_symlink()) {
-      result[name] = "-> " + utf8(fs::read_symlink(entry.path()));
-    } else if (entry.is_directory()) {
+  const fs::path top = native(path_);
+  for (auto entry = fs::recursive_directory_iterator(top); entry != fs::recursive_directory_iterator(); ++entry) {
+    const std::u8string relative = entry->path().lexically_relative(top).generic_u8string();
+    const std::string name(relative.begin(), relative.end());
+    if (entry->is_symlink()) {
+      result[name] = "-> " + utf8(fs::read_symlink(entry->path()));
+      entry.disable_recursion_pending();
+    } else if (entry->is_directory()) {
       result[name] = "<dir>";
     } else {
       result[name] = read_file(file(name));

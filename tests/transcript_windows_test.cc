@@ -1,41 +1,93 @@
 // Whole runs at the edges that Windows has: names are UTF-8 turned into
-// UTF-16, and one file has many spellings.
+// UTF-16, piped answers that are no UTF-8 are in the console's code page,
+// one file has many spellings, and some names are devices.
+#include <windows.h>
+
 #include "tests/transcripts.h"
 
 namespace testing_support {
 namespace {
 
+// The code page that piped answers which are no UTF-8 are read in: the
+// console's, which the programs started here share, or the OEM one.
+UINT piped_code_page() {
+  const UINT console = ::GetConsoleCP();
+  return console != 0 ? console : ::GetOEMCP();
+}
+
+std::string utf8_from_code_page(std::string_view bytes) {
+  const UINT code_page = piped_code_page();
+  const int size = static_cast<int>(bytes.size());
+  std::wstring text(static_cast<std::size_t>(::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0)),
+                    L'\0');
+  ::MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), static_cast<int>(text.size()));
+  const int units = static_cast<int>(text.size());
+  std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0,
+                                                                  nullptr, nullptr)),
+                   '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                        nullptr);
+  return utf8;
+}
+
 TEST(Fontpack, WindowsTranscripts) {
   const std::string pf = pf_bytes(4096);
+  // "café" as cmd's echo writes it into a file: é in the console's code page.
+  const std::string cafe_bytes = "caf\x82";
+  const std::string cafe = utf8_from_code_page(cafe_bytes);
+  const std::string refused = "Enter PF font file name: font\r\nEnter FNT file name: ";
   run_cases(kFontpack, {
-      {"an answer that is not UTF-8 names no file",
-       with_pf(4096),
-       "\xff\n\n",
-       "Enter PF font file name: \xff\r\nEnter FNT file name: \r\n\r\n" +
-           lines({"Error: File '\xff.pf' not found!", ""}),
-       1,
-       {{"font.pf", pf}}},
-      {"an output that is not UTF-8 cannot be created",
-       with_pf(4096),
-       "font\n\xc3(\n",
-       "Enter PF font file name: font\r\nEnter FNT file name: \xc3(\r\n\r\n" +
-           lines({"Error: Cannot create file '\xc3(.fnt'!", ""}),
-       1,
-       {{"font.pf", pf}}},
+      {"a piped answer that is no UTF-8 is in the console's code page",
+       [&](const ScratchFolder& f) { f.write(cafe + ".pf", pf); },
+       cafe_bytes + "\n\n",
+       "Enter PF font file name: " + cafe + "\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{cafe + ".pf", pf}, {cafe + ".fnt", fnt_of(pf)}}},
+      {"a piped answer that is UTF-8 stays UTF-8",
+       [&](const ScratchFolder& f) { f.write("caf\xc3\xa9.pf", pf); },
+       "caf\xc3\xa9\n\n",
+       "Enter PF font file name: caf\xc3\xa9\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"caf\xc3\xa9.pf", pf}, {"caf\xc3\xa9.fnt", fnt_of(pf)}}},
       {"the input in other letters is the input",
        with_pf(4096),
        "font\nFONT.PF\n",
-       "Enter PF font file name: font\r\nEnter FNT file name: FONT.PF\r\n\r\n" +
-           lines({"Error: Output file 'FONT.PF' is the input file!", ""}),
+       refused + "FONT.PF\r\n\r\n" + lines({"Error: Output file 'FONT.PF' is the input file!", ""}),
        1,
        {{"font.pf", pf}}},
       {"the input by another path is the input",
        with_pf(4096),
        "font\n.\\font.pf\n",
-       "Enter PF font file name: font\r\nEnter FNT file name: .\\font.pf\r\n\r\n" +
-           lines({"Error: Output file '.\\font.pf' is the input file!", ""}),
+       refused + ".\\font.pf\r\n\r\n" + lines({"Error: Output file '.\\font.pf' is the input file!", ""}),
        1,
        {{"font.pf", pf}}},
+      {"a backslash parts folders too",
+       [&](const ScratchFolder& f) { f.write("font.pf", pf); f.make_folder("sub.d"); },
+       "font\nsub.d\\out\n",
+       refused + "sub.d\\out\r\n\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"font.pf", pf}, {"sub.d", "<dir>"}, {"sub.d/out.fnt", fnt_of(pf)}}},
+      {"a device as the output: nul",
+       with_pf(4096),
+       "font\nnul\n",
+       refused + "nul\r\n\r\n" + lines({"Error: Cannot create file 'nul.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}}},
+      {"a device as the output: NUL.fnt",
+       with_pf(4096),
+       "font\nNUL.fnt\n",
+       refused + "NUL.fnt\r\n\r\n" + lines({"Error: Cannot create file 'NUL.fnt'!", ""}),
+       1,
+       {{"font.pf", pf}}},
+      {"a device as the input",
+       [](const ScratchFolder&) {},
+       "nul\n\n",
+       "Enter PF font file name: nul\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Error: Cannot read file 'nul.pf'!", ""}),
+       1,
+       {}},
   });
 }
 

@@ -31,10 +31,12 @@ wait_for() {
 }
 keys() { tmux -L "$socket" send-keys -t run "$@"; sleep 0.3; }
 hex() { keys -H "$@"; }
-readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME="1b 5b 48" END="1b 5b 46" DELETE="1b 5b 33 7e"
+readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME_KEY="1b 5b 48" END_KEY="1b 5b 46" DELETE="1b 5b 33 7e"
 readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d
 
-# start NAME: a fresh folder with the sample font and fontpack in a new console
+# start NAME [REDIRECT]: a fresh folder with the sample font and fontpack in
+# a new console; REDIRECT is a shell redirection of fontpack's standard
+# output, whose prompts then show only there
 start() {
   case_name=$1
   folder=$work/$1
@@ -42,8 +44,14 @@ start() {
   cp "$sample" "$folder/font.pf"
   if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
   socket=fontconv-wine-$$-$1
-  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" "wine '$probe' '$fontpack'; sleep 600"
-  if ! wait_for "Enter PF font file name:" 120; then
+  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" "wine '$probe' '$fontpack' ${2:-}; sleep 600"
+  if [ -n "${2:-}" ]; then
+    local deadline=$((SECONDS + 120))
+    until grep -qF "Enter PF font file name:" "$folder/log.txt" 2>/dev/null; do
+      if [ $SECONDS -gt $deadline ]; then echo "FAILED $1: no prompt"; exit 1; fi
+      sleep 0.2
+    done
+  elif ! wait_for "Enter PF font file name:" 120; then
     echo "FAILED $1: no prompt"
     screen | sed 's/^/  | /'
     exit 1
@@ -74,7 +82,7 @@ check "screen | grep -qF 'Enter PF font file name: font'" && check "[ \$(stat -c
 finish 0
 
 start home_end_backspace
-keys -l abc; hex $HOME; keys -l X; hex $END; keys -l Y; hex $LEFT $BACKSPACE $RIGHT $ENTER
+keys -l abc; hex $HOME_KEY; keys -l X; hex $END_KEY; keys -l Y; hex $LEFT $BACKSPACE $RIGHT $ENTER
 wait_for "Enter FNT file name:"; hex $ENTER
 wait_for "not found" 30 || true
 check "screen | grep -qF \"Error: File 'XabY.pf' not found!\""
@@ -97,19 +105,30 @@ finish 0
 
 start long_answer_wraps
 long=$(printf 'n%.0s' $(seq 1 70))
-keys -l "$long"; hex $HOME
+keys -l "$long"; hex $HOME_KEY
 wait_for "$(printf 'n%.0s' $(seq 1 15))"
 # Home puts the cursor after the prompt, on the prompt's row; the answer
 # wraps onto the next.
 row=$(screen | grep -n "^Enter PF font file name: n" | cut -d: -f1)
 check "[ \"\$(tmux -L '$socket' display -p -t run '#{cursor_x} #{cursor_y}')\" = '25 $((row - 1))' ]"
 check "screen | grep -qx 'n\{15\}'"
-keys -l X; hex $END; keys -l Y; hex $ENTER
+keys -l X; hex $END_KEY; keys -l Y; hex $ENTER
 wait_for "Enter FNT file name:"; hex $ENTER
 wait_for "not found" 30 || true
 # The message wraps on the screen like any long line.
 check "screen | tr -d '\\n' | grep -qF \"Error: File 'X${long}Y.pf' not found!\""
 finish 1
+
+# Standard output redirected: the console's own line input, read in UTF-16
+# whatever the console's code pages, and the answers echoed into the file.
+start redirected "> log.txt"
+cp "$sample" "$folder/café字.pf"
+keys -l 'café字'; hex $ENTER; keys -l 'out'; hex $ENTER
+wait_for "probe: console" 30 || true
+check "[ -f '$folder/out.fnt' ]" && check "[ \"\$(stat -c %s '$folder/out.fnt')\" = 4630 ]" &&
+  check "grep -qF 'Enter PF font file name: café字' '$folder/log.txt'" &&
+  check "grep -qF 'Write successful!' '$folder/log.txt'"
+finish 0
 
 start ctrl_c
 printf keep > "$folder/font.fnt"
