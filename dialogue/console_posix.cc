@@ -252,16 +252,6 @@ Answer edit_answer(std::string_view prompt) {
   }
 }
 
-// A line of the terminal's own line input, or of piped input.
-Answer read_line_answer(std::string_view prompt) {
-  write_out(prompt);
-  const Line line = read_line(input);
-  if (line.failed) return {line.bytes, false, true};
-  Answer answer = answer_from_line(line.bytes, line.too_long);
-  echo_answer(answer);
-  return answer;
-}
-
 }  // namespace
 
 std::string terminal_bytes(const Drawing& drawing) {
@@ -319,7 +309,8 @@ Answer read_answer(std::string_view prompt) {
   if (input_is_terminal && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     return edit_answer(prompt);
   }
-  return read_line_answer(prompt);
+  // The terminal's own line input, or piped input.
+  return read_line_answer(prompt, input);
 }
 
 }  // namespace dialogue::console

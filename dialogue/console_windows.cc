@@ -353,7 +353,7 @@ UINT piped_code_page() {
 
 // A piped line as UTF-8: as it is when it is valid UTF-8, else read in
 // the piped code page.
-std::string piped_utf8(const std::string& bytes) {
+std::string piped_utf8(std::string bytes) {
   const int size = static_cast<int>(bytes.size());
   if (size == 0 || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0) > 0) {
     return bytes;
@@ -367,15 +367,6 @@ std::string piped_utf8(const std::string& bytes) {
   std::string utf8(static_cast<std::size_t>(length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, utf8.data(), length, nullptr, nullptr);
   return utf8;
-}
-
-Answer read_piped_answer(std::string_view prompt) {
-  write_out(prompt);
-  const Line line = read_line(input);
-  if (line.failed) return {line.bytes, false, true};
-  Answer answer = answer_from_line(piped_utf8(line.bytes), line.too_long);
-  echo_answer(answer);
-  return answer;
 }
 
 }  // namespace
@@ -408,7 +399,7 @@ Answer read_answer(std::string_view prompt) {
     if (console_out && enter_key_mode()) return edit_answer(prompt);
     return read_console_line(prompt, !console_out);
   }
-  return read_piped_answer(prompt);
+  return read_line_answer(prompt, input, piped_utf8);
 }
 
 }  // namespace dialogue::console
