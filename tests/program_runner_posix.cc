@@ -41,6 +41,17 @@ void remove_tree(const std::string& path) {
   }
 }
 
+// Writes the bytes until the reader goes away, then closes.
+void write_and_close(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string read_file(const std::string& path) {
@@ -93,14 +104,7 @@ FifoWriter::FifoWriter(std::string path, std::string bytes)
         }
         if (fd < 0) return;
         ::fcntl(fd, F_SETFL, 0);
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-          const ssize_t written = ::write(fd, rest.data(), rest.size());
-          if (written < 0 && errno == EINTR) continue;
-          if (written <= 0) break;  // the reader went away
-          rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        ::close(fd);
+        write_and_close(fd, bytes);
       }) {}
 
 FifoWriter::~FifoWriter() {
@@ -220,16 +224,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   ::close(from_child[1]);
   // The answers go in from a thread of their own: a long one may fill the
   // pipe while the program's echo fills the other.
-  std::thread feeder([fd = to_child[1], bytes = std::string(input)] {
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(fd, rest.data(), rest.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;  // the program has gone
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::close(fd);
-  });
+  std::thread feeder([fd = to_child[1], bytes = std::string(input)] { write_and_close(fd, bytes); });
 
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
