@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "dialogue/console.h"
@@ -133,7 +134,7 @@ class SignalGuard {
   // Ends the program by the signal, as if it had not been caught.
   [[noreturn]] void end_by(int signal_number) {
     take_default_action(signal_number);
-    ::_exit(128 + signal_number);  // not reached: the signal ends the program
+    std::_Exit(128 + signal_number);  // not reached: the signal ends the program
   }
 
   // Stops the program as Ctrl-Z does; returns once it is continued, with
@@ -288,8 +289,10 @@ void prepare() {
   // A closed pipe on standard output only loses the transcript; the
   // conversion goes on. A file-size limit makes the write fail, and the
   // failure removes the partial output.
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void write_out(std::string_view bytes) {
@@ -305,8 +308,10 @@ void write_out(std::string_view bytes) {
 void restore() {}
 
 Answer read_answer(std::string_view prompt) {
-  input_is_terminal = ::isatty(STDIN_FILENO) != 0;
-  if (input_is_terminal && ::isatty(STDOUT_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
+  // A terminal is what has a terminal's mode (as isatty asks).
+  termios mode{};
+  input_is_terminal = ::tcgetattr(STDIN_FILENO, &saved_mode) == 0;
+  if (input_is_terminal && ::tcgetattr(STDOUT_FILENO, &mode) == 0) {
     return edit_answer(prompt);
   }
   // The terminal's own line input, or piped input.

@@ -342,13 +342,22 @@ Answer read_console_line(std::string_view prompt, bool echo) {
   return answer;
 }
 
+// The OEM code page of the system's locale: GetOEMCP tells the process's
+// own, which the manifest makes UTF-8.
+UINT system_oem_code_page() {
+  DWORD code_page = 0;
+  const int got = ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+                                   reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t));
+  return got > 0 && code_page != 0 ? code_page : ::GetOEMCP();
+}
+
 // The code page that piped bytes which are no UTF-8 are read in: the
 // console's input code page as the program found it, as cmd's echo writes
-// a name into a file, or the OEM code page without a console.
+// a name into a file, or the system's OEM code page without a console.
 UINT piped_code_page() {
-  UINT code_page = ::InterlockedCompareExchange(&saved.code_pages_changed, 1, 1) != 0 ? saved.input_code_page
-                                                                                      : ::GetConsoleCP();
-  return code_page != 0 ? code_page : ::GetOEMCP();
+  const UINT code_page = ::InterlockedCompareExchange(&saved.code_pages_changed, 1, 1) != 0 ? saved.input_code_page
+                                                                                            : ::GetConsoleCP();
+  return code_page != 0 ? code_page : system_oem_code_page();
 }
 
 // A piped line as UTF-8: as it is when it is valid UTF-8, else read in

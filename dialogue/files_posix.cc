@@ -28,6 +28,8 @@ int open_retrying(const std::string& name, int flags) {
   }
 }
 
+bool empty_open(const File& file) { return ::ftruncate(fd(file), 0) == 0; }
+
 bool same_status(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Removes the plain file `name` leads to when it is still the open file,
@@ -86,8 +88,7 @@ bool is_refused_device(const File&) { return false; }
 bool empty_file(const File& file) {
   struct stat status {};
   if (::fstat(fd(file), &status) != 0) return false;
-  if (!S_ISREG(status.st_mode)) return true;
-  return ::ftruncate(fd(file), 0) == 0;
+  return !S_ISREG(status.st_mode) || empty_open(file);
 }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
@@ -117,7 +118,8 @@ void discard_output(Output& output, std::string_view name) {
   const bool open = output.file.is_open();
   if (open) {
     const bool regular = ::fstat(fd(output.file), &open_file) == 0 && S_ISREG(open_file.st_mode);
-    if (regular) ::ftruncate(fd(output.file), 0);
+    // Emptied even where it stays, as what a link leads to does.
+    if (regular) empty_open(output.file);
     output.file.close();
     if (!regular) return;  // a pipe or a device
   }

@@ -9,10 +9,14 @@ namespace testing_support {
 namespace {
 
 // The code page that piped answers which are no UTF-8 are read in: the
-// console's, which the programs started here share, or the OEM one.
+// console's, which the programs started here share, or the system's OEM
+// one.
 UINT piped_code_page() {
   const UINT console = ::GetConsoleCP();
-  return console != 0 ? console : ::GetOEMCP();
+  DWORD oem = 0;
+  ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&oem), sizeof oem / sizeof(wchar_t));
+  return console != 0 ? console : oem;
 }
 
 std::string utf8_from_code_page(std::string_view bytes) {
