@@ -29,9 +29,10 @@ using lineeditor::DrawKind;
 using lineeditor::EditSession;
 using lineeditor::ScreenSize;
 
-// Long enough for the rest of a key's sequence to arrive, short enough that
-// a lone Esc acts at once.
-constexpr long kEscapeWaitNanoseconds = 40'000'000;
+// Long enough for the rest of a key's sequence to arrive over a slow link
+// or through a terminal multiplexer, short enough that a lone Esc acts at
+// once.
+constexpr long kSequenceWaitNanoseconds = lineeditor::kSequenceWaitMilliseconds * 1'000'000;
 
 // Whether the terminal on standard input has gone away: it reports a
 // hang-up, or a read on it failed with EIO.
@@ -179,7 +180,7 @@ enum class Wait { Byte, Nothing, Timeout, Signal, HangUp };
 // rest of an escape sequence. A hang-up or a failed read shows as HangUp.
 Wait wait_for_byte(bool briefly, const sigset_t* mask) {
   if (!input.empty()) return Wait::Byte;
-  const timespec brief{0, kEscapeWaitNanoseconds};
+  const timespec brief{0, kSequenceWaitNanoseconds};
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(STDIN_FILENO, &readable);
@@ -201,7 +202,7 @@ Answer edit_answer(std::string_view prompt) {
   draw(session.redraw(screen_size()));
 
   for (;;) {
-    Wait wait = wait_for_byte(session.awaiting_escape(), signals.wait_mask());
+    Wait wait = wait_for_byte(session.awaiting_sequence(), signals.wait_mask());
     if (wait == Wait::Nothing) continue;
     if (wait == Wait::HangUp) {
       // The SIGHUP of the same hang-up may have come after the wait: the
@@ -241,7 +242,7 @@ Answer edit_answer(std::string_view prompt) {
     }
 
     bool done = false;
-    if (wait == Wait::Timeout) session.escape_timeout();
+    if (wait == Wait::Timeout) session.sequence_timeout();
     // Every key already read is applied before the screen is drawn again.
     while (!done && !input.empty()) done = session.feed(input.take());
     if (done) {

@@ -188,7 +188,8 @@ class Terminal {
   std::string shown_;
 };
 
-constexpr std::string_view kPause = "|";  // a pause long enough to tell a lone Esc
+constexpr std::string_view kPause = "|";       // a pause long enough to tell a lone Esc
+constexpr std::string_view kShortPause = "~";  // a pause within one key's sequence, as over a slow link
 
 struct ConsoleCase {
   std::string name;
@@ -215,6 +216,11 @@ TEST(Console, TypedKeysMakeTheName) {
       {"delete", {"abc", "\x1b[H", "\x1b[3~", "\r"}, "bc.pf"},
       {"a long answer stays editable", {long_name, "\x1b[H", "X", "\x1b[F", "Y", "\r"}, "X" + long_name + "Y.pf"},
       {"keys typed ahead of a redraw", {"ab\x1b[Dx\r"}, "axb.pf"},
+      // tmux and GNU screen hold an Esc back and send it with the next keys.
+      {"an Esc sent with the keys after it", {"junk", "\x1bout", "\r"}, "out.pf"},
+      {"a sequence split by a pause", {"ab", "\x1b", kShortPause, "[D", "X", "\r"}, "aXb.pf"},
+      {"a sequence split after its introducer", {"ab", "\x1b[", kShortPause, "D", "X", "\r"}, "aXb.pf"},
+      {"the keypad in application mode", {"\x1bOp", "\x1bOy\x1bOn", "p", "\x1bOM"}, "09.p"},
       // What the screen shows is the answer, whatever came before.
       {"an answer erased after it reached the bound", {too_long, erase_all, "font\r"}, "font.pf", true},
   };
@@ -226,6 +232,7 @@ TEST(Console, TypedKeysMakeTheName) {
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     for (const std::string_view keys : c.keys) {
       if (keys == kPause) std::this_thread::sleep_for(400ms);
+      else if (keys == kShortPause) std::this_thread::sleep_for(50ms);
       else terminal.type(keys);
     }
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();

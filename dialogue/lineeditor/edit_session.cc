@@ -15,8 +15,9 @@ bool EditSession::feed(std::uint8_t byte) {
   return false;
 }
 
-void EditSession::escape_timeout() {
-  if (const auto key = decoder_.escape_timeout()) editor_.apply(*key);
+// The bytes of an unfinished sequence are never Enter.
+void EditSession::sequence_timeout() {
+  for (const Key key : decoder_.timeout()) editor_.apply(key);
 }
 
 Drawing EditSession::redraw_at_end(ScreenSize size) {

@@ -22,8 +22,8 @@ class EditSession {
   bool apply(Key key);
 
   // A lone Esc is told from the start of a sequence by a short wait.
-  bool awaiting_escape() const { return decoder_.awaiting_escape(); }
-  void escape_timeout();
+  bool awaiting_sequence() const { return decoder_.pending(); }
+  void sequence_timeout();
 
   Drawing redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
   // The drawing with the cursor at the answer's end, where the shell goes

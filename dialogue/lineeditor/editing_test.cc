@@ -14,7 +14,7 @@ std::string type(std::string_view typed, std::size_t* cursor_column = nullptr) {
   EditSession session("");
   for (const char c : typed) {
     if (c == '|') {
-      session.escape_timeout();
+      session.sequence_timeout();
       continue;
     }
     if (session.feed(static_cast<std::uint8_t>(c))) break;
@@ -54,7 +54,20 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"function keys", "f\x1bOP\x1b[15~\x1b[24~\x1b[[Aont\r", "font"},
       {"modified arrows", "f\x1b[1;5C\x1b[1;2Dont\r", "font"},
       {"unknown sequences", "f\x1b[?1;2$y\x1b[200~ont\r", "font"},
-      {"alt with a key", "f\x1bxont\r", "font"},
+      // An Esc and bytes that make no key's sequence: the Esc clears, the
+      // bytes are keys, as tmux and GNU screen send an Esc with what follows.
+      {"esc and a letter at once", "junk\x1bout\r", "out"},
+      {"esc and O with no key's final", "junk\x1bOat\r", "Oat"},
+      {"keypad 5 in application mode", "junk\x1bOut\r", "junk5t"},
+      {"a sequence broken by Enter", "font\x1b[\r", "["},
+      {"a sequence broken by Esc", "font\x1b[1\x1b[D!\r", "[!1"},
+      {"a sequence cut by a pause", "font\x1b[1|x\r", "[1x"},
+      {"a lone esc after a pause", "font\x1b|[D\r", "[D"},
+      // The keypad in application mode.
+      {"keypad digits and signs", "\x1bOp\x1bOq\x1bOy\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX\r", "019*+,-./="},
+      {"keypad enter", "font\x1bOMrest", "font"},
+      {"keys with modifiers in SS3 form", "f\x1bO5P\x1bO2Cont\r", "font"},
+      {"a focus report", "f\x1b[I\x1b[Oont\r", "font"},
       {"other control keys", "f\x01\x02\x04o\x0bn\x0c\x1ft\r", "font"},
       {"tab to the next stop", "ab\tc\r", "ab      c"},
       {"tab at a stop", "abcdefgh\tc\r", "abcdefgh        c"},
@@ -64,7 +77,6 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"utf-8 left", "\xe2\x82\xac\x1b[Dx\r", "x\xe2\x82\xac"},
       {"utf-8 delete", "a\xf0\x9f\x98\x80" "b\x1b[D\x1b[D\x1b[3~\r", "ab"},
       {"invalid bytes one each", "\xff\xc3(\x7f\x7f\r", "\xff"},
-      {"sequence broken by Enter", "font\x1b[\r", "font"},
       {"esc and enter at once", "junk\x1b\rrest", ""},
       {"esc and tab at once", "junk\x1b\tx\r", "        x"},
       {"esc and backspace key at once", "ab\x1b\x08\r", ""},

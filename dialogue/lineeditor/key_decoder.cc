@@ -1,25 +1,34 @@
 #include "dialogue/lineeditor/key_decoder.h"
 
+#include <string_view>
+#include <utility>
+
 namespace lineeditor {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::size_t kMaxParams = 16;
 
 bool is_plain(const std::string& params) { return params.empty() || params == "1"; }
+bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// What the keypad types in application mode: ESC O j to ESC O y, and ESC O X.
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
+constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
+// The other keys that terminals send as ESC O and one byte: the arrows,
+// Home and End, keypad 5 and Enter, and F1 to F4.
+constexpr std::string_view kOtherSs3Finals = "ABCDEFHMPQRS";
 
 }  // namespace
-
-std::optional<Key> KeyDecoder::escape_timeout() {
-  if (state_ != State::Escape) return std::nullopt;
-  state_ = State::Ground;
-  return Key{KeyKind::Clear};
-}
 
 Keys KeyDecoder::ground(std::uint8_t byte) {
   switch (byte) {
     case kEsc:
       state_ = State::Escape;
+      sequence_.clear();
+      params_.clear();
+      unknown_ = false;
       return {};
     case '\r':
     case '\n':
@@ -35,24 +44,69 @@ Keys KeyDecoder::ground(std::uint8_t byte) {
   }
 }
 
-std::optional<Key> KeyDecoder::csi_final(std::uint8_t final_byte) const {
-  if (intermediates_) return std::nullopt;
+Keys KeyDecoder::lone_escape(std::string rest) {
+  state_ = State::Ground;
+  Keys keys(Key{KeyKind::Clear});
+  for (const char c : rest) keys.push(feed(static_cast<std::uint8_t>(c)));
+  return keys;
+}
+
+Keys KeyDecoder::timeout() {
+  if (state_ == State::Ground) return {};
+  return lone_escape(std::move(sequence_));
+}
+
+void KeyDecoder::keep(std::uint8_t byte) {
+  if (sequence_.size() < kMaxSequenceBytes) sequence_ += static_cast<char>(byte);
+  else unknown_ = true;
+}
+
+Keys KeyDecoder::csi_final(std::uint8_t final_byte) const {
+  if (unknown_) return {};
   switch (final_byte) {
     case 'C':
-      return is_plain(params_) ? std::optional(Key{KeyKind::Right}) : std::nullopt;
+      return is_plain(params_) ? Keys(Key{KeyKind::Right}) : Keys();
     case 'D':
-      return is_plain(params_) ? std::optional(Key{KeyKind::Left}) : std::nullopt;
+      return is_plain(params_) ? Keys(Key{KeyKind::Left}) : Keys();
     case 'H':
-      return is_plain(params_) ? std::optional(Key{KeyKind::Home}) : std::nullopt;
+      return is_plain(params_) ? Keys(Key{KeyKind::Home}) : Keys();
     case 'F':
-      return is_plain(params_) ? std::optional(Key{KeyKind::End}) : std::nullopt;
+      return is_plain(params_) ? Keys(Key{KeyKind::End}) : Keys();
     case '~':
       if (params_ == "1" || params_ == "7") return Key{KeyKind::Home};
       if (params_ == "4" || params_ == "8") return Key{KeyKind::End};
       if (params_ == "3") return Key{KeyKind::Delete};
-      return std::nullopt;
+      return {};
     default:
-      return std::nullopt;
+      return {};
+  }
+}
+
+Keys KeyDecoder::ss3_final(std::uint8_t final_byte) {
+  const auto final_char = static_cast<char>(final_byte);
+  const std::size_t keypad = kKeypadFinals.find(final_char);
+  if (keypad == std::string_view::npos && kOtherSs3Finals.find(final_char) == std::string_view::npos) {
+    // No key sends this: the Esc stood alone.
+    std::string rest = std::move(sequence_);
+    rest += final_char;
+    return lone_escape(std::move(rest));
+  }
+  state_ = State::Ground;
+  if (unknown_ || !params_.empty()) return {};  // a key with a modifier
+  if (keypad != std::string_view::npos) return Key{KeyKind::Insert, static_cast<std::uint8_t>(kKeypadCharacters[keypad])};
+  switch (final_char) {
+    case 'H':
+      return Key{KeyKind::Home};
+    case 'F':
+      return Key{KeyKind::End};
+    case 'C':
+      return Key{KeyKind::Right};
+    case 'D':
+      return Key{KeyKind::Left};
+    case 'M':
+      return Key{KeyKind::Enter};
+    default:
+      return {};
   }
 }
 
@@ -64,68 +118,56 @@ Keys KeyDecoder::feed(std::uint8_t byte) {
     case State::Escape:
       if (byte == '[') {
         state_ = State::Csi;
-        params_.clear();
-        intermediates_ = false;
+        keep(byte);
         return {};
       }
       if (byte == 'O') {
         state_ = State::Ss3;
+        keep(byte);
         return {};
       }
       if (byte == kEsc) return Key{KeyKind::Clear};  // the first Esc stood alone
-      state_ = State::Ground;
-      // No sequence goes on with a control byte: the Esc stood alone and
-      // the byte is a key of its own, Enter say.
-      if (byte < 0x20) {
-        Keys both(Key{KeyKind::Clear});
-        for (const Key key : ground(byte)) both.push(key);
-        return both;
-      }
-      return {};  // Alt with a key
+      return lone_escape(std::string(1, static_cast<char>(byte)));
 
     case State::Csi:
-      if (byte >= 0x30 && byte <= 0x3F) {
-        if (params_.size() < kMaxParams) params_ += static_cast<char>(byte);
-        else intermediates_ = true;  // too long for any key we know
+      if (is_parameter(byte) || is_intermediate(byte)) {
+        keep(byte);
+        if (is_intermediate(byte)) unknown_ = true;
+        else if (params_.size() < kMaxSequenceBytes) params_ += static_cast<char>(byte);
         return {};
       }
-      if (byte >= 0x20 && byte <= 0x2F) {
-        intermediates_ = true;
-        return {};
-      }
-      if (byte >= 0x40 && byte <= 0x7E) {
-        // The console's function keys: ESC [ [ and one more byte.
-        if (byte == '[' && params_.empty() && !intermediates_) {
+      if (is_final(byte)) {
+        // The Linux console's function keys: ESC [ [ and one more byte.
+        if (byte == '[' && sequence_ == "[") {
           state_ = State::CsiBracket;
+          keep(byte);
           return {};
         }
         state_ = State::Ground;
         return csi_final(byte);
       }
-      // Anything else breaks the sequence off and counts on its own.
-      state_ = State::Ground;
-      return ground(byte);
+      break;
 
     case State::CsiBracket:
-      state_ = State::Ground;
-      return byte < 0x20 ? ground(byte) : Keys();
+      if (is_final(byte)) {
+        state_ = State::Ground;
+        return {};
+      }
+      break;
 
     case State::Ss3:
-      state_ = State::Ground;
-      switch (byte) {
-        case 'H':
-          return Key{KeyKind::Home};
-        case 'F':
-          return Key{KeyKind::End};
-        case 'C':
-          return Key{KeyKind::Right};
-        case 'D':
-          return Key{KeyKind::Left};
-        default:
-          return byte < 0x20 ? ground(byte) : Keys();
+      if (is_parameter(byte)) {
+        keep(byte);
+        params_ += static_cast<char>(byte);
+        return {};
       }
+      if (is_final(byte)) return ss3_final(byte);
+      break;
   }
-  return {};
+  // A byte that no sequence goes on with: the Esc stood alone.
+  std::string rest = std::move(sequence_);
+  rest += static_cast<char>(byte);
+  return lone_escape(std::move(rest));
 }
 
 }  // namespace lineeditor

@@ -1,13 +1,18 @@
 // Turns the bytes a terminal sends into editing keys.
 //
-// Escape sequences are read to their end and then acted on or dropped, so
-// no key a terminal sends as a sequence ever types a character.
+// An escape sequence that terminals send for a key is read to its end and
+// then acted on or, for a key the editor does not use, dropped, so no such
+// key ever types a character. An Esc followed by bytes that make no such
+// sequence stood alone: it clears the answer, and the bytes after it are
+// keys of their own. The bytes of one sequence may come apart (a slow link,
+// or a terminal multiplexer that holds an Esc back): the caller waits a
+// little for the rest, and a sequence still unfinished then was a lone Esc
+// and its bytes.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace lineeditor {
@@ -21,22 +26,32 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-// The keys one byte completes: none, one, or two when it ends a lone Esc
-// and is a key of its own.
+// How long the bytes of one sequence may take to come one after another.
+inline constexpr long kSequenceWaitMilliseconds = 100;
+
+// The most bytes after an Esc that are kept of a sequence being read: a
+// longer one is no key the editor knows, and past these its bytes are
+// dropped.
+inline constexpr std::size_t kMaxSequenceBytes = 32;
+
+// The keys one byte completes: none, one, or more when it shows that an Esc
+// stood alone and the bytes after it are keys of their own.
 class Keys {
  public:
   Keys() = default;
   Keys(Key key) { push(key); }  // NOLINT(google-explicit-constructor): one key is a list of one
-  Keys(std::optional<Key> key) {  // NOLINT(google-explicit-constructor)
-    if (key) push(*key);
+  void push(Key key) {
+    if (count_ < keys_.size()) keys_[count_++] = key;
   }
-  void push(Key key) { keys_[count_++] = key; }
+  void push(const Keys& keys) {
+    for (const Key key : keys) push(key);
+  }
   const Key* begin() const { return keys_.data(); }
   const Key* end() const { return keys_.data() + count_; }
   std::size_t size() const { return count_; }
 
  private:
-  std::array<Key, 2> keys_{};
+  std::array<Key, kMaxSequenceBytes + 4> keys_{};
   std::size_t count_ = 0;
 };
 
@@ -45,20 +60,27 @@ class KeyDecoder {
   // Takes one byte; yields the keys it completes.
   Keys feed(std::uint8_t byte);
 
-  // After an Esc byte the next byte tells a lone Esc from a sequence; the
-  // caller waits briefly for it and calls escape_timeout() when none came.
-  bool awaiting_escape() const { return state_ == State::Escape; }
-  std::optional<Key> escape_timeout();
+  // Whether bytes of an unfinished sequence wait for the rest: the caller
+  // waits up to kSequenceWaitMilliseconds for the next byte and calls
+  // timeout() when none came.
+  bool pending() const { return state_ != State::Ground; }
+  Keys timeout();
 
  private:
   enum class State { Ground, Escape, Csi, CsiBracket, Ss3 };
 
   Keys ground(std::uint8_t byte);
-  std::optional<Key> csi_final(std::uint8_t final_byte) const;
+  // The Esc stood alone: it clears, and `rest`, the bytes that came after
+  // it, are read again as keys.
+  Keys lone_escape(std::string rest);
+  Keys csi_final(std::uint8_t final_byte) const;
+  Keys ss3_final(std::uint8_t final_byte);
+  void keep(std::uint8_t byte);
 
   State state_ = State::Ground;
-  std::string params_;  // parameter bytes of the sequence being read, capped
-  bool intermediates_ = false;
+  std::string sequence_;  // the bytes after the Esc so far
+  std::string params_;    // the parameter bytes among them
+  bool unknown_ = false;  // intermediate bytes, or too long: no key the editor uses
 };
 
 }  // namespace lineeditor

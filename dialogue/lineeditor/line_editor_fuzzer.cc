@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ended = false;
   for (const char c : typed) {
     if (c == '\0') {
-      if (const auto key = decoder.escape_timeout()) apply_checked(editor, *key);
+      for (const Key key : decoder.timeout()) apply_checked(editor, key);
     } else {
       for (const Key key : decoder.feed(static_cast<std::uint8_t>(c))) {
         if (key.kind == KeyKind::Enter) {
