@@ -1,37 +1,19 @@
 #include "dialogue/lineeditor/screen.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <utility>
+#include <iterator>
+
+#include "dialogue/lineeditor/char_width_table.h"
 
 namespace lineeditor {
 namespace {
 
-using Range = std::pair<char32_t, char32_t>;
-
-// Characters that terminals show two columns wide: the East Asian wide and
-// fullwidth blocks and the emoji pictographs.
-constexpr std::array kWide = {
-    Range{0x1100, 0x115F},   Range{0x2E80, 0x303E},   Range{0x3041, 0x33FF}, Range{0x3400, 0x4DBF},
-    Range{0x4E00, 0x9FFF},   Range{0xA000, 0xA4CF},   Range{0xAC00, 0xD7A3}, Range{0xF900, 0xFAFF},
-    Range{0xFE30, 0xFE4F},   Range{0xFF00, 0xFF60},   Range{0xFFE0, 0xFFE6}, Range{0x1F300, 0x1F64F},
-    Range{0x1F900, 0x1F9FF}, Range{0x20000, 0x3FFFD},
-};
-
-// Characters that take no column of their own: combining marks, zero-width
-// spaces and joiners, variation selectors.
-constexpr std::array kZeroWidth = {
-    Range{0x0300, 0x036F}, Range{0x1AB0, 0x1AFF}, Range{0x1DC0, 0x1DFF},
-    Range{0x200B, 0x200F}, Range{0x20D0, 0x20FF}, Range{0xFE00, 0xFE0F}, Range{0xFE20, 0xFE2F},
-};
-
 template <std::size_t N>
-bool in(const std::array<Range, N>& ranges, char32_t code) {
-  for (const auto& [first, last] : ranges) {
-    if (code >= first && code <= last) return true;
-  }
-  return false;
+bool in(const width_table::Range (&ranges)[N], char32_t code) {
+  const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), code,
+                                      [](char32_t c, const width_table::Range& range) { return c < range.first; });
+  return after != std::begin(ranges) && code <= std::prev(after)->second;
 }
 
 // Moves up so many rows and to a column, as "up, to the first column"
@@ -50,8 +32,8 @@ std::size_t char_columns(std::string_view text, std::size_t at, std::size_t leng
   const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<std::uint8_t>(text[at + i])); };
   char32_t code = byte(0) & (0x7Fu >> length);
   for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3Fu);
-  if (in(kZeroWidth, code)) return 0;
-  return in(kWide, code) ? 2 : 1;
+  if (in(width_table::kZero, code)) return 0;
+  return in(width_table::kWide, code) ? 2 : 1;
 }
 
 // Rows break where the next character would pass the last column; a

@@ -17,8 +17,9 @@
 namespace lineeditor {
 
 // The columns a character takes on a terminal: two for East Asian wide
-// ones, none for combining marks, one for the rest and for a byte that is
-// no valid sequence. `length` is char_length(text, at).
+// and fullwidth ones, none for combining marks and format characters, one
+// for the rest and for a byte that is no valid sequence, as the table made
+// from the Unicode data says. `length` is char_length(text, at).
 std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length);
 
 struct ScreenSize {
