@@ -258,6 +258,9 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
   const bool alt_gr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
   const bool chord = !alt_gr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED |
                                           RIGHT_ALT_PRESSED)) != 0;
+  // A line feed is Enter, as at a POSIX terminal: Ctrl+Enter gives one, and
+  // so does an Enter that some terminals pass on typed ahead.
+  if (unit == L'\n') return Event::Enter;
   KeyKind kind = KeyKind::Insert;
   switch (key.wVirtualKeyCode) {
     case VK_RETURN: kind = KeyKind::Enter; break;

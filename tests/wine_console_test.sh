@@ -20,6 +20,9 @@ work=$(mktemp -d)
 trap 'if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 failures=0
 passed=0
+case_name=
+# A wait that runs out ends the script: it says where.
+trap 'echo "FAILED ${case_name:-setup}: gave up at line $LINENO"' ERR
 
 screen() { tmux -L "$socket" capture-pane -t run -p -J; }
 wait_for() {
@@ -32,7 +35,7 @@ wait_for() {
 keys() { tmux -L "$socket" send-keys -t run "$@"; sleep 0.3; }
 hex() { keys -H "$@"; }
 readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME_KEY="1b 5b 48" END_KEY="1b 5b 46" DELETE="1b 5b 33 7e"
-readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d
+readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d LINE_FEED=0a
 
 # start NAME [REDIRECT]: a fresh folder with the sample font and fontpack in
 # a new console; REDIRECT is a shell redirection of fontpack's standard
@@ -94,6 +97,14 @@ wait_for "Enter FNT file name:"; hex $ENTER
 wait_for "not found" 30 || true
 check "screen | grep -qF \"Error: File 'ab      c.pf' not found!\""
 finish 1
+
+# A line feed, as Ctrl+Enter or a terminal's typed-ahead Enter gives it, is Enter.
+start line_feed
+keys -l font; hex $LINE_FEED
+wait_for "Enter FNT file name:"; hex $LINE_FEED
+wait_for "Write successful!" 30 || true
+check "[ \$(stat -c %s '$folder/font.fnt') = 4630 ]"
+finish 0
 
 start other_scripts
 cp "$sample" "$folder/café字.pf"
