@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder;
   LineEditor editor;
   Screen screen(prompt);
-  TerminalModel terminal(width < 2 ? 2 : width, height == 0 ? 64 : height);
+  TerminalModel terminal(width, height == 0 ? 64 : height);
   const ScreenSize screen_size{width, height};
   std::size_t last_length = 0;
   const auto redraw = [&] {

@@ -49,7 +49,8 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   bool cursor_seen = false;
   for (std::size_t i = 0; i < layout.text.size();) {
     const std::size_t length = char_length(layout.text, i);
-    const std::size_t wide = char_columns(layout.text, i, length);
+    // A wide character on a terminal one column wide has a row of its own.
+    const std::size_t wide = std::min(char_columns(layout.text, i, length), width);
     if (wide > 0 && at.column + wide > width) {
       ++at.row;
       at.column = 0;
@@ -86,10 +87,16 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
 }
 
 Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
-  const std::size_t width = std::max<std::size_t>(size.width, 2);  // room for a wide character
+  const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
   const std::size_t shown = size.height == 0 ? rows : std::min(rows, size.height);
+  // A terminal made shorter keeps the cursor on the screen and lets go of
+  // the rows that no longer fit.
+  if (size.height != 0) {
+    cursor_row_ = std::min(cursor_row_, size.height - 1);
+    drawn_rows_ = std::min(drawn_rows_, size.height);
+  }
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
   first_row_ = std::min(first_row_, rows - shown);
@@ -111,7 +118,7 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
 }
 
 Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
-  const std::size_t width = std::max<std::size_t>(size.width, 2);
+  const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Layout layout = lay_out(editor, editor.text().size(), width);
   // The rows of the text itself: a cursor at the margin adds an empty one.
   std::size_t rows = layout.row_starts.size();

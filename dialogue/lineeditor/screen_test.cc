@@ -27,6 +27,12 @@ class Typing {
     draw();
   }
   void finish() { terminal_.draw(screen_.finish(editor_, size_)); }
+  // The terminal takes a new size, and the answer is drawn again for it.
+  void resize(std::size_t width, std::size_t height) {
+    terminal_.resize(width, height);
+    size_ = {width, height};
+    draw();
+  }
   const TerminalModel& terminal() const { return terminal_; }
   std::size_t longest_drawing() const { return longest_; }
 
@@ -134,6 +140,79 @@ TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
   EXPECT_EQ(typing.terminal().scrolled(), 5u);
   EXPECT_EQ(typing.terminal().row(), 4u);
   EXPECT_EQ(typing.terminal().row_text(3), answer.substr(134) + "");
+}
+
+TEST(Screen, TinyTerminalsShowTheRowsAroundTheCursor) {
+  // Every size from 1 x 1 up: each key's drawing leaves the cursor just
+  // after what was typed, never sends it above the screen, and scrolls no
+  // more than the answer outgrows the screen.
+  for (std::size_t width = 1; width <= 4; ++width) {
+    for (std::size_t height = 1; height <= 3; ++height) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+      Typing typing("P>", width, height);
+      std::size_t columns = 2;
+      for (const char c : std::string_view("abcdefg")) {
+        typing.type(std::string(1, c));
+        ++columns;
+        const std::size_t rows = (columns + width - 1) / width + (columns % width == 0 ? 1 : 0);
+        EXPECT_LE(typing.terminal().scrolled(), rows > height ? rows - height : 0);
+        // The cursor at a row's start has the character on the row above,
+        // unless the screen has only the cursor's row.
+        const std::size_t row = typing.terminal().row();
+        if (typing.terminal().column() == 0 && row == 0) continue;
+        const std::string shown = typing.terminal().row_text(typing.terminal().column() > 0 ? row : row - 1);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c);
+      }
+      expect_clean(typing.terminal());
+    }
+  }
+}
+
+TEST(Screen, AShorterTerminalShowsTheRowsAroundTheCursorAtOnce) {
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer(150, 'a');
+  for (const std::size_t height : {2u, 1u}) {
+    SCOPED_TRACE(height);
+    // The cursor on the prompt's row.
+    Typing home(prompt, 40, 12);
+    home.type(answer);
+    home.key(Key{KeyKind::Home});
+    home.resize(40, height);
+    EXPECT_EQ(home.terminal().row_text(0), prompt + answer.substr(0, 15));
+    EXPECT_EQ(home.terminal().row(), 0u);
+    EXPECT_EQ(home.terminal().column(), prompt.size());
+    if (height == 2) {
+      EXPECT_EQ(home.terminal().row_text(1), answer.substr(15, 40));
+    }
+    expect_clean(home.terminal());
+    // The cursor on the last row.
+    Typing end(prompt, 40, 12);
+    end.type(answer);
+    end.resize(40, height);
+    EXPECT_EQ(end.terminal().row_text(height - 1), answer.substr(135));
+    EXPECT_EQ(end.terminal().row(), height - 1);
+    EXPECT_EQ(end.terminal().column(), 15u);
+    if (height == 2) {
+      EXPECT_EQ(end.terminal().row_text(0), answer.substr(95, 40));
+    }
+    expect_clean(end.terminal());
+  }
+}
+
+TEST(Screen, ANarrowerTerminalLeavesNoStaleRow) {
+  // A terminal that cuts its rows when it gets narrower: the answer is
+  // drawn again in the narrower rows, over everything it drew before.
+  const std::string prompt = "Enter PF font file name: ";
+  Typing typing(prompt, 40, 12);
+  typing.type(std::string(50, 'a'));
+  typing.resize(20, 12);
+  const std::string all = prompt + std::string(50, 'a');
+  for (std::size_t row = 0; row < 4; ++row) EXPECT_EQ(typing.terminal().row_text(row), all.substr(20 * row, 20));
+  EXPECT_EQ(typing.terminal().row_text(4), "");
+  EXPECT_EQ(typing.terminal().row(), 3u);
+  EXPECT_EQ(typing.terminal().column(), 15u);
+  expect_clean(typing.terminal());
 }
 
 }  // namespace

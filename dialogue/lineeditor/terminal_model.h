@@ -25,6 +25,23 @@ class TerminalModel {
     for (const DrawOp& op : drawing) apply(op);
   }
 
+  // Takes a new size as a terminal that does not reflow its rows does
+  // (xterm, GNU screen): a shorter screen keeps the cursor's row and lets go
+  // of rows above it first, a narrower one cuts its rows.
+  void resize(std::size_t width, std::size_t height) {
+    if (row_ >= height) {
+      const std::size_t gone = row_ + 1 - height;
+      cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(gone));
+      scrolled_ += gone;
+      row_ -= gone;
+    }
+    cells_.resize(height, std::vector<std::string>(width, " "));
+    for (auto& cells : cells_) cells.resize(width, " ");
+    width_ = width;
+    height_ = height;
+    column_ = std::min(column_, width);
+  }
+
   std::size_t row() const { return row_; }
   // The cursor's column; the width itself while a wrap is pending.
   std::size_t column() const { return column_; }
@@ -53,6 +70,7 @@ class TerminalModel {
   }
 
   void put(std::string_view character, std::size_t columns) {
+    columns = std::min(columns, width_);
     if (columns == 0) {
       if (column_ > 0) cells_[row_][column_ - 1] += character;
       return;
