@@ -91,12 +91,7 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
   const std::size_t shown = size.height == 0 ? rows : std::min(rows, size.height);
-  // A terminal made shorter keeps the cursor on the screen and lets go of
-  // the rows that no longer fit.
-  if (size.height != 0) {
-    cursor_row_ = std::min(cursor_row_, size.height - 1);
-    drawn_rows_ = std::min(drawn_rows_, size.height);
-  }
+  if (size.height != 0) follow_height(size.height);
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
   first_row_ = std::min(first_row_, rows - shown);
@@ -129,10 +124,31 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   return out;
 }
 
+// A terminal made shorter keeps the cursor's row and lets go of rows above
+// it into its scrollback, then of those below it; made taller again, it
+// brings back the rows it let go above the cursor.
+void Screen::follow_height(std::size_t height) {
+  if (height > last_height_ && last_height_ != 0) {
+    const std::size_t back = std::min(rows_let_go_, height - last_height_);
+    cursor_row_ += back;
+    drawn_rows_ += back;
+    rows_let_go_ -= back;
+  }
+  if (cursor_row_ >= height) {
+    const std::size_t gone = cursor_row_ + 1 - height;
+    rows_let_go_ += gone;
+    cursor_row_ -= gone;
+    drawn_rows_ -= std::min(drawn_rows_, gone);
+  }
+  drawn_rows_ = std::min(drawn_rows_, height);
+  last_height_ = height;
+}
+
 void Screen::restart() {
   cursor_row_ = 0;
   drawn_rows_ = 0;
   first_row_ = 0;
+  rows_let_go_ = 0;
 }
 
 }  // namespace lineeditor

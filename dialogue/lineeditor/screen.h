@@ -56,11 +56,15 @@ class Screen {
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
   // Moves to the first row drawn and writes rows [first, first + count).
   Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count) const;
+  // Follows what the terminal did to the drawn rows when its height changed.
+  void follow_height(std::size_t height);
 
   std::string_view prompt_;
   std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
   std::size_t drawn_rows_ = 0;  // rows the last drawing used
   std::size_t first_row_ = 0;   // the layout's row shown first
+  std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
+  std::size_t rows_let_go_ = 0;  // drawn rows above the cursor that a shorter terminal let go
 };
 
 }  // namespace lineeditor

@@ -200,6 +200,22 @@ TEST(Screen, AShorterTerminalShowsTheRowsAroundTheCursorAtOnce) {
   }
 }
 
+TEST(Screen, ATerminalMadeTallerAgainShowsNoRowTwice) {
+  // xterm and tmux bring back the rows they let go when the screen grows.
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer(150, 'a');
+  Typing typing(prompt, 40, 12);
+  typing.type(answer);
+  typing.resize(40, 1);
+  typing.resize(40, 12);
+  const std::string all = prompt + answer;
+  for (std::size_t row = 0; row < 5; ++row) EXPECT_EQ(typing.terminal().row_text(row), all.substr(40 * row, 40));
+  EXPECT_EQ(typing.terminal().row_text(5), "");
+  EXPECT_EQ(typing.terminal().row(), 4u);
+  EXPECT_EQ(typing.terminal().column(), 15u);
+  expect_clean(typing.terminal());
+}
+
 TEST(Screen, ANarrowerTerminalLeavesNoStaleRow) {
   // A terminal that cuts its rows when it gets narrower: the answer is
   // drawn again in the narrower rows, over everything it drew before.

@@ -25,15 +25,19 @@ class TerminalModel {
     for (const DrawOp& op : drawing) apply(op);
   }
 
-  // Takes a new size as a terminal that does not reflow its rows does
-  // (xterm, GNU screen): a shorter screen keeps the cursor's row and lets go
-  // of rows above it first, a narrower one cuts its rows.
+  // Takes a new size as xterm does: a shorter screen keeps the cursor's row
+  // and lets go of rows above it into the scrollback first, a taller one
+  // brings them back, and a narrower one cuts its rows.
   void resize(std::size_t width, std::size_t height) {
     if (row_ >= height) {
       const std::size_t gone = row_ + 1 - height;
-      cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(gone));
-      scrolled_ += gone;
+      for (std::size_t i = 0; i < gone; ++i) scroll_off();
       row_ -= gone;
+    }
+    while (cells_.size() < height && !scrollback_.empty()) {
+      cells_.insert(cells_.begin(), scrollback_.back());
+      scrollback_.pop_back();
+      ++row_;
     }
     cells_.resize(height, std::vector<std::string>(width, " "));
     for (auto& cells : cells_) cells.resize(width, " ");
@@ -64,9 +68,14 @@ class TerminalModel {
       ++row_;
       return;
     }
-    ++scrolled_;
-    cells_.erase(cells_.begin());
+    scroll_off();
     cells_.emplace_back(width_, " ");
+  }
+
+  void scroll_off() {
+    ++scrolled_;
+    scrollback_.push_back(cells_.front());
+    cells_.erase(cells_.begin());
   }
 
   void put(std::string_view character, std::size_t columns) {
@@ -117,6 +126,7 @@ class TerminalModel {
   std::size_t width_;
   std::size_t height_;
   std::vector<std::vector<std::string>> cells_;
+  std::vector<std::vector<std::string>> scrollback_;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   std::size_t scrolled_ = 0;
