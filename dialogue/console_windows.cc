@@ -203,31 +203,10 @@ class Utf8Encoder {
       full = 0x10000 + ((high_ - 0xD800) << 10) + (code - 0xDC00);
     }
     high_ = 0;
-    return encode(full);
+    return lineeditor::utf8_of(full);
   }
 
  private:
-  static std::string encode(char32_t code) {
-    std::string out;
-    const auto byte = [&out](char32_t value) { out += static_cast<char>(static_cast<std::uint8_t>(value)); };
-    if (code < 0x80) {
-      byte(code);
-    } else if (code < 0x800) {
-      byte(0xC0 | (code >> 6));
-      byte(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      byte(0xE0 | (code >> 12));
-      byte(0x80 | ((code >> 6) & 0x3F));
-      byte(0x80 | (code & 0x3F));
-    } else {
-      byte(0xF0 | (code >> 18));
-      byte(0x80 | ((code >> 12) & 0x3F));
-      byte(0x80 | ((code >> 6) & 0x3F));
-      byte(0x80 | (code & 0x3F));
-    }
-    return out;
-  }
-
   char32_t high_ = 0;
 };
 

@@ -13,23 +13,6 @@
 namespace lineeditor {
 namespace {
 
-std::string utf8(char32_t code) {
-  std::string out;
-  const auto byte = [&out](char32_t value) { out += static_cast<char>(value); };
-  if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-  }
-  byte(0x80 | (code & 0x3F));
-  return out;
-}
-
 TEST(CharWidths, AsTheCLibrarySaysForEveryCodePoint) {
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   std::map<char32_t, std::string> differences;
@@ -39,7 +22,7 @@ TEST(CharWidths, AsTheCLibrarySaysForEveryCodePoint) {
     const int expected = ::wcwidth(static_cast<wchar_t>(code));
     if (expected < 0) continue;  // unassigned, or a control character
     ++compared;
-    const std::string text = utf8(code);
+    const std::string text = utf8_of(code);
     const std::size_t columns = char_columns(text, 0, char_length(text, 0));
     if (columns != static_cast<std::size_t>(expected)) {
       differences[code] = std::to_string(columns) + " where wcwidth gives " + std::to_string(expected);

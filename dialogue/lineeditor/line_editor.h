@@ -19,6 +19,9 @@ std::size_t char_length(std::string_view text, std::size_t at);
 // The number of characters in `text`.
 std::size_t char_count(std::string_view text);
 
+// The UTF-8 bytes of a code point.
+std::string utf8_of(char32_t code);
+
 inline constexpr std::size_t kTabStop = 8;
 
 // The most bytes an answer keeps, typed or piped. No file name is this long,
