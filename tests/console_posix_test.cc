@@ -232,7 +232,7 @@ TEST(Console, TypedKeysMakeTheName) {
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     for (const std::string_view keys : c.keys) {
       if (keys == kPause) std::this_thread::sleep_for(400ms);
-      else if (keys == kShortPause) std::this_thread::sleep_for(50ms);
+      else if (keys == kShortPause) std::this_thread::sleep_for(30ms);
       else terminal.type(keys);
     }
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
