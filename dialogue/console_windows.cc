@@ -296,30 +296,35 @@ Answer edit_answer(std::string_view prompt) {
   }
 }
 
-// The console's own line input, in UTF-16: where key events cannot be had,
+// The console's own line input, in UTF-16 and turned into UTF-8: a failed
+// read, or one that gives nothing, is a failure.
+long read_console_units(std::uint8_t* into, std::size_t size) {
+  static Utf8Encoder encoder;
+  // A unit gives at most 4 bytes: a low surrogate completes its pair.
+  std::array<wchar_t, 512> units{};
+  const auto wanted = static_cast<DWORD>(std::min(units.size(), size / 4));
+  std::size_t got = 0;
+  // A read of only the first half of a pair gives no byte yet: read on.
+  while (got == 0) {
+    DWORD count = 0;
+    if (::ReadConsoleW(input_handle(), units.data(), wanted, &count, nullptr) == 0 || count == 0) return -1;
+    for (DWORD i = 0; i < count; ++i) {
+      for (const char byte : encoder.take(units[i])) into[got++] = static_cast<std::uint8_t>(byte);
+    }
+  }
+  return static_cast<long>(got);
+}
+
+InputBuffer console_lines(read_console_units);
+
+// A line of the console's own line input: where key events cannot be had,
 // or standard output is no console. The console echoes and edits; `echo`
 // shows the answer on standard output too.
 Answer read_console_line(std::string_view prompt, bool echo) {
   write_out(prompt);
-  Utf8Encoder encoder;
-  std::string line;
-  bool too_long = false;
-  for (bool ended = false; !ended;) {
-    std::array<wchar_t, 512> units{};
-    DWORD count = 0;
-    if (::ReadConsoleW(input_handle(), units.data(), static_cast<DWORD>(units.size()), &count, nullptr) == 0 ||
-        count == 0) {
-      return {line, false, true};
-    }
-    for (DWORD i = 0; i < count && !ended; ++i) {
-      ended = units[i] == L'\n';
-      if (ended) break;
-      const std::string bytes = encoder.take(units[i]);
-      if (line.size() + bytes.size() > kMaxLineBytes) too_long = true;
-      else line += bytes;
-    }
-  }
-  Answer answer = answer_from_line(line, too_long);
+  const Line line = read_line(console_lines);
+  if (line.failed) return {line.bytes, false, true};
+  Answer answer = answer_from_line(line.bytes, line.too_long);
   if (echo) echo_answer(answer);
   return answer;
 }
