@@ -195,8 +195,14 @@ Wait wait_for_byte(bool briefly, const sigset_t* mask) {
 
 void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 
+lineeditor::Reflow reflow_of_this_terminal() {
+  const char* term = std::getenv("TERM");
+  const bool multiplexer = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+  return terminal_reflow(term != nullptr ? term : "", multiplexer, std::getenv("XTERM_VERSION") != nullptr);
+}
+
 Answer edit_answer(std::string_view prompt) {
-  EditSession session(prompt);
+  EditSession session(prompt, reflow_of_this_terminal());
   SignalGuard signals;
   const bool raw = enter_raw_mode();
   draw(session.redraw(screen_size()));
@@ -256,6 +262,13 @@ Answer edit_answer(std::string_view prompt) {
 
 }  // namespace
 
+lineeditor::Reflow terminal_reflow(std::string_view term, bool multiplexer, bool xterm) {
+  // A multiplexer is the terminal its programs see, whatever shows it.
+  if (multiplexer || term.starts_with("screen") || term.starts_with("tmux")) return lineeditor::Reflow::Rewrap;
+  if (xterm || term == "linux" || term == "st" || term.starts_with("st-")) return lineeditor::Reflow::Cut;
+  return lineeditor::Reflow::Rewrap;
+}
+
 std::string terminal_bytes(const Drawing& drawing) {
   std::string out;
   const auto sequence = [&out](std::size_t count, char command) {
@@ -273,6 +286,11 @@ std::string terminal_bytes(const Drawing& drawing) {
         break;
       case DrawKind::EraseRow:
         out += "\x1b[K";
+        break;
+      case DrawKind::EraseBelow:
+        // Deleted, the rows take with them GNU screen's note that a row goes
+        // on in the next, which erasing leaves. Blank rows come in below.
+        sequence(op.count, 'M');
         break;
       case DrawKind::UpToFirstColumn:
         sequence(op.count, 'F');

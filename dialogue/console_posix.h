@@ -2,13 +2,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dialogue/lineeditor/drawing.h"
+#include "dialogue/lineeditor/screen.h"
 
 namespace dialogue::console {
 
-// The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ n F and
-// ESC [ n G, which every terminal takes alike, and CR for the first column.
+// The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ n M,
+// ESC [ n F and ESC [ n G, which every terminal takes alike, and CR for the
+// first column.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
+
+// What the terminal does to its rows when it gets narrower, as its
+// environment tells: `term` is TERM, `multiplexer` whether TMUX or STY is
+// set, `xterm` whether XTERM_VERSION is. tmux and GNU screen wrap them
+// again, as most terminals do; xterm, the Linux console and st cut them.
+lineeditor::Reflow terminal_reflow(std::string_view term, bool multiplexer, bool xterm);
 
 }  // namespace dialogue::console

@@ -14,6 +14,7 @@ TEST(TerminalBytes, EachOperation) {
       {{DrawKind::Text, 0, "ab\xc3\xa9"}, "ab\xc3\xa9"},
       {{DrawKind::NewLine}, "\r\n"},
       {{DrawKind::EraseRow}, "\x1b[K"},
+      {{DrawKind::EraseBelow, 24}, "\x1b[24M"},
       {{DrawKind::UpToFirstColumn, 1}, "\x1b[1F"},
       {{DrawKind::UpToFirstColumn, 12}, "\x1b[12F"},
       {{DrawKind::ToColumn, 0}, "\r"},
@@ -22,6 +23,29 @@ TEST(TerminalBytes, EachOperation) {
   for (const auto& [op, bytes] : cases) EXPECT_EQ(terminal_bytes({op}), bytes);
   EXPECT_EQ(terminal_bytes({{DrawKind::ToColumn, 0}, {DrawKind::EraseRow}, {DrawKind::Text, 0, "P> x"}}),
             "\r\x1b[KP> x");
+}
+
+TEST(TerminalReflow, AsTheEnvironmentTellsTheTerminal) {
+  using lineeditor::Reflow;
+  struct Case {
+    std::string_view term;
+    bool multiplexer;
+    bool xterm;
+    Reflow reflow;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, true, Reflow::Cut},
+      {"linux", false, false, Reflow::Cut},
+      {"st-256color", false, false, Reflow::Cut},
+      {"screen", false, false, Reflow::Rewrap},  // tmux's own, and GNU screen's, also over ssh
+      {"tmux-256color", false, false, Reflow::Rewrap},
+      {"xterm-256color", true, true, Reflow::Rewrap},  // tmux or GNU screen started in xterm
+      {"xterm-256color", false, false, Reflow::Rewrap},  // VTE, Konsole, kitty...
+      {"", false, false, Reflow::Rewrap},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal_reflow(c.term, c.multiplexer, c.xterm), c.reflow) << c.term << c.multiplexer << c.xterm;
+  }
 }
 
 }  // namespace

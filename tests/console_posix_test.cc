@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -36,7 +37,28 @@ struct TerminalOptions {
   unsigned short rows = 24;
   bool ignore_hangup = false;  // started as under nohup
   bool piped_output = false;   // standard output a pipe, as under `| tee log`
+  // Set for the program, in an environment otherwise the test's own
+  // without what tells the terminal: TERM is xterm-256color unless given.
+  std::vector<std::string> environment = {};
 };
+
+extern "C" char** environ;
+
+std::vector<std::string> program_environment(const std::vector<std::string>& extra) {
+  const auto name_of = [](std::string_view variable) { return variable.substr(0, variable.find('=')); };
+  std::vector<std::string> out = extra;
+  const auto given = [&](std::string_view name) {
+    return std::any_of(extra.begin(), extra.end(), [&](const std::string& e) { return name_of(e) == name; });
+  };
+  if (!given("TERM")) out.emplace_back("TERM=xterm-256color");
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = name_of(*entry);
+    if (name != "TERM" && name != "TMUX" && name != "STY" && name != "XTERM_VERSION" && !given(name)) {
+      out.emplace_back(*entry);
+    }
+  }
+  return out;
+}
 
 // One program on a pseudo-terminal, its controlling terminal.
 class Terminal {
@@ -56,6 +78,10 @@ class Terminal {
     settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     ::tcsetattr(slave_, TCSANOW, &settings);
     EXPECT_EQ(::tcgetattr(slave_, &before_), 0);
+    std::vector<std::string> environment = program_environment(options.environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int pipe_ends[2] = {-1, -1};
     if (options.piped_output) {
       EXPECT_EQ(::pipe(pipe_ends), 0);
@@ -77,7 +103,7 @@ class Terminal {
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
       }
-      ::execl(program, program, static_cast<char*>(nullptr));
+      ::execle(program, program, static_cast<char*>(nullptr), envp.data());
       ::_exit(127);
     }
     if (options.piped_output) {
@@ -380,6 +406,44 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
   terminal.type("\r");
   terminal.wait_end();
+}
+
+// A narrower terminal: the program goes up as many rows as the terminal
+// its environment names has made of the rows drawn, wrapped again or cut.
+TEST(Console, ANarrowerTerminalIsDrawnForHowItTreatsItsRows) {
+  struct ReflowCase {
+    std::string name;
+    std::vector<std::string> environment;
+    lineeditor::Reflow reflow;
+  };
+  const ReflowCase cases[] = {
+      {"tmux", {"TMUX=/tmp/tmux-1000/default,1,0", "TERM=screen"}, lineeditor::Reflow::Rewrap},
+      {"xterm", {"XTERM_VERSION=XTerm(379)"}, lineeditor::Reflow::Cut},
+  };
+  for (const ReflowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10, .environment = c.environment});
+    const std::string prompt = "Enter PF font file name: ";
+    ASSERT_TRUE(terminal.wait_for(prompt));
+    const std::string answer(50, 'a');
+    terminal.type(answer);
+    ASSERT_TRUE(terminal.wait_for(answer.substr(0, 15))) << terminal.shown();
+
+    lineeditor::LineEditor editor;
+    lineeditor::Screen screen(prompt, c.reflow);
+    screen.redraw(editor, {40, 10});
+    for (const char ch : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(ch)});
+    const std::string typed = dialogue::console::terminal_bytes(screen.redraw(editor, {40, 10}));
+    ASSERT_TRUE(terminal.wait_for(typed)) << terminal.shown();
+    const std::string narrower = dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10}));
+    terminal.resize(20, 10);
+    ASSERT_TRUE(terminal.wait_for(typed + narrower)) << terminal.shown();
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
+    terminal.type("\r");
+    terminal.wait_end();
+  }
 }
 
 }  // namespace

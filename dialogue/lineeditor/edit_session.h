@@ -14,7 +14,7 @@ namespace lineeditor {
 
 class EditSession {
  public:
-  explicit EditSession(std::string_view prompt) : screen_(prompt) {}
+  explicit EditSession(std::string_view prompt, Reflow reflow = Reflow::Cut) : screen_(prompt, reflow) {}
 
   // Takes one byte as a terminal sends it; true when it ended the answer.
   bool feed(std::uint8_t byte);

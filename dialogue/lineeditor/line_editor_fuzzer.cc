@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t rows = height == 0 ? length + 2 : height;
     std::size_t text = 0;
     for (const DrawOp& op : drawing) text += op.text.size();
-    require(text <= prompt.size() + editor.text().size());
+    // The answer once, and a space for the cursor after it.
+    require(text <= prompt.size() + editor.text().size() + 1);
     require(drawing.size() <= 3 * rows + 4);
     last_length = editor.text().size();
     terminal.draw(drawing);

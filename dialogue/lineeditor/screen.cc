@@ -25,6 +25,32 @@ void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
   if (column > 0 || rows_up == 0) out.push_back({DrawKind::ToColumn, column});
 }
 
+constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+struct Rewrapped {
+  std::size_t rows;
+  std::size_t row_at;  // the row of the character at the offset asked about
+};
+
+// A drawn row's text wrapped again at a width, as a terminal does it.
+Rewrapped rewrap(std::string_view text, std::size_t offset, std::size_t width) {
+  Rewrapped out{0, 0};
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = char_length(text, i);
+    const std::size_t wide = std::min(char_columns(text, i, length), width);
+    if (wide > 0 && column + wide > width) {
+      ++out.rows;
+      column = 0;
+    }
+    if (i <= offset) out.row_at = out.rows;
+    column += wide;
+    i += length;
+  }
+  ++out.rows;
+  return out;
+}
+
 }  // namespace
 
 std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length) {
@@ -44,6 +70,7 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   layout.text += prompt_;
   layout.text += editor.text();
   cursor += prompt_.size();
+  layout.cursor_at = cursor;
   layout.row_starts.push_back(0);
   Position at{0, 0};
   bool cursor_seen = false;
@@ -71,17 +98,29 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   return layout;
 }
 
-Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count) const {
+Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t below_from,
+                          bool cursor_cell) {
   Drawing out;
   append_move(out, cursor_row_, 0);
+  drawn_text_.clear();
   // Each row is erased before it is written: erasing after a full row would
   // take its last character with it.
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out.push_back({DrawKind::NewLine});
-    out.push_back({DrawKind::EraseRow});
+    // The rows after the one blanked with those below it are blank already.
+    if (row - first < below_from) out.push_back({DrawKind::EraseRow});
+    if (row - first == below_from) {
+      out.push_back({DrawKind::EraseBelow, std::max({last_height_, drawn_rows_, count}) - below_from});
+    }
     const std::size_t start = layout.row_starts[row];
     const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
-    if (end > start) out.push_back({DrawKind::Text, 0, layout.text.substr(start, end - start)});
+    std::string text = layout.text.substr(start, end - start);
+    if (row == layout.cursor.row) {
+      cursor_offset_ = layout.cursor_at - std::min(layout.cursor_at, start);
+      if (cursor_cell && layout.cursor_at == layout.text.size()) text += ' ';
+    }
+    if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
+    drawn_text_.push_back(std::move(text));
   }
   return out;
 }
@@ -91,22 +130,23 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
   const std::size_t shown = size.height == 0 ? rows : std::min(rows, size.height);
+  const bool rewrapped = reflow_ == Reflow::Rewrap && width != last_width_ && last_width_ != 0;
+  if (rewrapped) follow_width(width);
   if (size.height != 0) follow_height(size.height);
+  last_width_ = width;
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
   first_row_ = std::min(first_row_, rows - shown);
   if (layout.cursor.row < first_row_) first_row_ = layout.cursor.row;
   if (layout.cursor.row >= first_row_ + shown) first_row_ = layout.cursor.row + 1 - shown;
 
-  Drawing out = draw_rows(layout, first_row_, shown);
-  // Rows the last drawing used below these are left blank.
-  for (std::size_t row = shown; row < drawn_rows_; ++row) {
-    out.push_back({DrawKind::NewLine});
-    out.push_back({DrawKind::EraseRow});
-  }
-  const std::size_t bottom = std::max(shown, drawn_rows_) - 1;
+  // Rows the last drawing used below these are left blank. Rows that a
+  // terminal wrapped again are blanked at once: GNU screen would otherwise
+  // join them to the next when it gets wider, whatever is written on them.
+  const std::size_t below_from = rewrapped ? 0 : drawn_rows_ > shown ? shown - 1 : kNoRow;
+  Drawing out = draw_rows(layout, first_row_, shown, below_from, true);
   const std::size_t target = layout.cursor.row - first_row_;
-  append_move(out, bottom - target, layout.cursor.column);
+  append_move(out, shown - 1 - target, layout.cursor.column);
   cursor_row_ = target;
   drawn_rows_ = shown;
   return out;
@@ -118,10 +158,26 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // The rows of the text itself: a cursor at the margin adds an empty one.
   std::size_t rows = layout.row_starts.size();
   if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
-  Drawing out = draw_rows(layout, 0, rows);
+  Drawing out = draw_rows(layout, 0, rows, kNoRow, false);
   out.push_back({DrawKind::NewLine});
   restart();
   return out;
+}
+
+// A terminal that wraps its rows again puts each drawn row's text over as
+// many rows as it takes at the new width, the cursor's character with it.
+// (One that cuts them keeps them where they were.)
+void Screen::follow_width(std::size_t width) {
+  std::size_t above = 0;
+  std::size_t rows = 0;
+  for (std::size_t row = 0; row < drawn_text_.size(); ++row) {
+    const Rewrapped rewrapped = rewrap(drawn_text_[row], row == cursor_row_ ? cursor_offset_ : 0, width);
+    if (row < cursor_row_) above += rewrapped.rows;
+    if (row == cursor_row_) above += rewrapped.row_at;
+    rows += rewrapped.rows;
+  }
+  cursor_row_ = above;
+  drawn_rows_ = rows;
 }
 
 // A terminal made shorter keeps the cursor's row and lets go of rows above
@@ -149,6 +205,8 @@ void Screen::restart() {
   drawn_rows_ = 0;
   first_row_ = 0;
   rows_let_go_ = 0;
+  drawn_text_.clear();
+  cursor_offset_ = 0;
 }
 
 }  // namespace lineeditor

@@ -3,7 +3,10 @@
 //
 // Each redraw erases and writes the rows it uses one by one, so no key ever
 // erases the whole screen. An answer taller than the screen shows the rows
-// around the cursor, never more rows than the screen has.
+// around the cursor, never more rows than the screen has. The cursor always
+// stands on a character drawn there, a space after the answer's end, so a
+// terminal that wraps the rows again when it gets narrower takes the cursor
+// along with that character.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,11 @@ namespace lineeditor {
 // from the Unicode data says. `length` is char_length(text, at).
 std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length);
 
+// What a terminal does to the rows already drawn when it gets narrower:
+// xterm cuts each row at the new width, while tmux, GNU screen and most
+// others wrap each row's text again over as many rows as it now takes.
+enum class Reflow { Cut, Rewrap };
+
 struct ScreenSize {
   std::size_t width = 80;
   std::size_t height = 0;  // 0 when not known: as many rows as needed
@@ -29,7 +37,7 @@ struct ScreenSize {
 
 class Screen {
  public:
-  explicit Screen(std::string_view prompt) : prompt_(prompt) {}
+  explicit Screen(std::string_view prompt, Reflow reflow = Reflow::Cut) : prompt_(prompt), reflow_(reflow) {}
 
   // Redraws the answer from the row the terminal's cursor is on now and
   // leaves the cursor at the editor's.
@@ -52,19 +60,30 @@ class Screen {
     std::string text;                     // the prompt and the answer
     std::vector<std::size_t> row_starts;  // where each row begins in `text`
     Position cursor;                      // where the cursor is shown
+    std::size_t cursor_at = 0;            // the cursor's place in `text`
   };
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
   // Moves to the first row drawn and writes rows [first, first + count).
-  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count) const;
-  // Follows what the terminal did to the drawn rows when its height changed.
+  // Each row is blanked before it is written, and from the row `below_from`
+  // of those on, every row below it too. With `cursor_cell`, a cursor after
+  // the text stands on a space written there.
+  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t below_from,
+                    bool cursor_cell);
+  // Follows what the terminal did to the drawn rows when its width or its
+  // height changed.
+  void follow_width(std::size_t width);
   void follow_height(std::size_t height);
 
   std::string_view prompt_;
+  Reflow reflow_;
   std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
   std::size_t drawn_rows_ = 0;  // rows the last drawing used
   std::size_t first_row_ = 0;   // the layout's row shown first
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
   std::size_t rows_let_go_ = 0;  // drawn rows above the cursor that a shorter terminal let go
+  std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
+  std::vector<std::string> drawn_text_;  // what the last drawing wrote on each of its rows
+  std::size_t cursor_offset_ = 0;        // the cursor's place in its row's text
 };
 
 }  // namespace lineeditor

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue/lineeditor/terminal_model.h"
 
@@ -15,8 +16,12 @@ namespace {
 // followed by a redraw as the console does.
 class Typing {
  public:
-  Typing(std::string_view prompt, std::size_t width, std::size_t height)
-      : screen_(prompt), terminal_(width, height), size_{width, height} {
+  Typing(std::string_view prompt, std::size_t width, std::size_t height, TerminalKind kind = TerminalKind::Xterm,
+         const std::vector<std::string>& lines_before = {})
+      : screen_(prompt, kind == TerminalKind::Xterm ? Reflow::Cut : Reflow::Rewrap),
+        terminal_(width, height, kind),
+        size_{width, height} {
+    for (const std::string& line : lines_before) terminal_.draw({{DrawKind::Text, 0, line}, {DrawKind::NewLine}});
     draw();
   }
   void type(std::string_view bytes) {
@@ -52,6 +57,7 @@ class Typing {
 void expect_clean(const TerminalModel& terminal) {
   EXPECT_EQ(terminal.clamped(), 0u);
   EXPECT_EQ(terminal.control_bytes(), 0u);
+  EXPECT_EQ(terminal.misplaced(), 0u);
 }
 
 TEST(Screen, LongAnswersWrapAndTheCursorFollows) {
@@ -229,6 +235,86 @@ TEST(Screen, ANarrowerTerminalLeavesNoStaleRow) {
   EXPECT_EQ(typing.terminal().row(), 3u);
   EXPECT_EQ(typing.terminal().column(), 15u);
   expect_clean(typing.terminal());
+}
+
+// What a terminal of the given width should show of an ASCII answer after
+// `lines_before`: those lines, or the last of them, then the prompt and the
+// answer in rows of that width, then nothing; or, when the rows are more
+// than the screen has, the rows around the cursor.
+void expect_shown(const TerminalModel& terminal, const std::vector<std::string>& lines_before, std::string_view all,
+                  std::size_t cursor_at, std::size_t width, std::size_t height) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < all.size(); at += width) {
+    // As the terminal shows a row: without the blanks at its end.
+    const std::string_view row = all.substr(at, width);
+    rows.emplace_back(row.substr(0, row.find_last_not_of(' ') + 1));
+  }
+  if (all.size() % width == 0 && cursor_at == all.size()) rows.emplace_back();
+  const std::size_t cursor_row = cursor_at / width;
+  EXPECT_EQ(terminal.column(), cursor_at % width);
+  if (rows.size() > height) {
+    ASSERT_LE(terminal.row(), cursor_row);
+    const std::size_t first = cursor_row - terminal.row();  // the layout's row at the screen's top
+    ASSERT_LE(first + height, rows.size());
+    for (std::size_t row = 0; row < height; ++row) EXPECT_EQ(terminal.row_text(row), rows[first + row]) << row;
+    return;
+  }
+  ASSERT_GE(terminal.row(), cursor_row) << "the prompt's row is off the screen";
+  const std::size_t top = terminal.row() - cursor_row;  // the screen's row of the prompt
+  ASSERT_LE(top, lines_before.size());
+  for (std::size_t row = 0; row < top; ++row) {
+    EXPECT_EQ(terminal.row_text(row), lines_before[lines_before.size() - top + row]) << row;
+  }
+  for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(terminal.row_text(top + row), rows[row]) << top + row;
+  for (std::size_t row = top + rows.size(); row < height; ++row) EXPECT_EQ(terminal.row_text(row), "") << row;
+}
+
+TEST(Screen, ANarrowerOrWiderTerminalShowsTheAnswerOnceBelowWhatWasThere) {
+  // The prompt below some lines of the shell, on a terminal that cuts its
+  // rows as xterm does, or wraps them again as tmux and GNU screen do, each
+  // its own way with a cursor after a line's end.
+  const std::string prompt = "Enter PF font file name: ";
+  const std::vector<std::string> shell = {"1", "2", "3", "4", "5"};
+  struct Case {
+    std::size_t answer;  // its length
+    std::size_t back;    // Left keys after typing it
+    std::vector<std::size_t> widths;
+  };
+  const Case cases[] = {
+      {50, 0, {20}},           {50, 0, {30}},       {50, 0, {13}},         {55, 0, {20}},
+      {15, 0, {20}},           {50, 45, {20}},      {50, 20, {17}},        {50, 0, {20, 40}},
+      {50, 0, {30, 13, 40}},   {30, 0, {7}},        {50, 0, {3}},          {50, 30, {1}},
+      {95, 0, {50, 20, 60}},   {20, 5, {45, 10}},   {5, 0, {10}},          {5, 0, {15, 40}},
+  };
+  for (const TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Tmux, TerminalKind::GnuScreen}) {
+    for (const Case& c : cases) {
+      for (const std::size_t height : {24u, 8u}) {
+        const char* names[] = {"xterm", "tmux", "GNU screen"};
+        std::string trace = std::string(names[static_cast<int>(kind)]) + ", " + std::to_string(height) +
+                            " rows, answer " + std::to_string(c.answer) + " back " + std::to_string(c.back) + ", 40";
+        Typing typing(prompt, 40, height, kind, shell);
+        std::string answer;
+        for (std::size_t i = 0; i < c.answer; ++i) answer += static_cast<char>('a' + i % 26);
+        typing.type(answer);
+        for (std::size_t i = 0; i < c.back; ++i) typing.key(Key{KeyKind::Left});
+        for (const std::size_t width : c.widths) {
+          trace += " to " + std::to_string(width);
+          SCOPED_TRACE(trace);
+          typing.resize(width, height);
+          expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back, width, height);
+          // Typing goes on as before.
+          typing.key(Key{KeyKind::Insert, 'X'});
+          answer.insert(c.answer - c.back, "X");
+          expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back + 1, width,
+                       height);
+          typing.key(Key{KeyKind::Backspace});
+          answer.erase(c.answer - c.back, 1);
+        }
+        EXPECT_EQ(typing.terminal().control_bytes(), 0u);
+        EXPECT_EQ(typing.terminal().misplaced(), 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dialogue/lineeditor/drawing.h"
@@ -16,31 +18,37 @@
 
 namespace lineeditor {
 
+// The terminals whose ways the model follows where they differ.
+enum class TerminalKind { Xterm, Tmux, GnuScreen };
+
 class TerminalModel {
  public:
-  TerminalModel(std::size_t width, std::size_t height)
-      : width_(width), height_(height), cells_(height, std::vector<std::string>(width, " ")) {}
+  TerminalModel(std::size_t width, std::size_t height, TerminalKind kind = TerminalKind::Xterm)
+      : width_(width), height_(height), kind_(kind), rows_(height, Row(width)) {}
 
   void draw(const Drawing& drawing) {
     for (const DrawOp& op : drawing) apply(op);
   }
 
-  // Takes a new size as xterm does: a shorter screen keeps the cursor's row
-  // and lets go of rows above it into the scrollback first, a taller one
-  // brings them back, and a narrower one cuts its rows.
+  // Takes a new size. A shorter screen keeps the cursor's row and lets go of
+  // rows above it into the scrollback first, a taller one brings them back.
+  // xterm cuts the rows at a new width; tmux and GNU screen wrap each line
+  // again, the scrollback's too, and show the last rows: a cursor whose row
+  // went into the scrollback goes to the top left.
   void resize(std::size_t width, std::size_t height) {
+    if (width != width_ && kind_ != TerminalKind::Xterm) rewrap(width);
     if (row_ >= height) {
       const std::size_t gone = row_ + 1 - height;
       for (std::size_t i = 0; i < gone; ++i) scroll_off();
       row_ -= gone;
     }
-    while (cells_.size() < height && !scrollback_.empty()) {
-      cells_.insert(cells_.begin(), scrollback_.back());
+    while (rows_.size() < height && !scrollback_.empty()) {
+      rows_.insert(rows_.begin(), scrollback_.back());
       scrollback_.pop_back();
       ++row_;
     }
-    cells_.resize(height, std::vector<std::string>(width, " "));
-    for (auto& cells : cells_) cells.resize(width, " ");
+    rows_.resize(height, Row(width));
+    for (Row& row : rows_) row.cut(width);
     width_ = width;
     height_ = height;
     column_ = std::min(column_, width);
@@ -51,7 +59,7 @@ class TerminalModel {
   std::size_t column() const { return column_; }
   std::string row_text(std::size_t row) const {
     std::string text;
-    for (const std::string& cell : cells_[row]) text += cell;
+    for (const std::string& cell : rows_[row].cells) text += cell;
     const auto end = text.find_last_not_of(' ');
     return end == std::string::npos ? "" : text.substr(0, end + 1);
   }
@@ -61,36 +69,121 @@ class TerminalModel {
   std::size_t clamped() const { return clamped_; }
   // Control bytes in the text, which a terminal would act on.
   std::size_t control_bytes() const { return control_bytes_; }
+  // Rows blanked from elsewhere than their first column.
+  std::size_t misplaced() const { return misplaced_; }
 
  private:
+  struct Row {
+    explicit Row(std::size_t width) : cells(width, " ") {}
+    void cut(std::size_t width) {
+      cells.resize(width, " ");
+      used = std::min(used, width);
+    }
+    void erase_from(std::size_t column) {
+      for (std::size_t c = column; c < cells.size(); ++c) cells[c].assign(1, ' ');
+      used = std::min(used, column);
+    }
+    std::vector<std::string> cells;  // a wide character's second cell is ""
+    std::size_t used = 0;            // cells written, up to the last one
+    bool wrapped = false;            // its line goes on in the next row
+  };
+
   void line_feed() {
     if (row_ + 1 < height_) {
       ++row_;
       return;
     }
     scroll_off();
-    cells_.emplace_back(width_, " ");
+    rows_.emplace_back(width_);
   }
 
   void scroll_off() {
     ++scrolled_;
-    scrollback_.push_back(cells_.front());
-    cells_.erase(cells_.begin());
+    scrollback_.push_back(rows_.front());
+    rows_.erase(rows_.begin());
   }
 
   void put(std::string_view character, std::size_t columns) {
     columns = std::min(columns, width_);
     if (columns == 0) {
-      if (column_ > 0) cells_[row_][column_ - 1] += character;
+      if (column_ > 0) rows_[row_].cells[column_ - 1] += character;
       return;
     }
     if (column_ + columns > width_) {
+      rows_[row_].wrapped = true;
       column_ = 0;
       line_feed();
     }
-    cells_[row_][column_] = std::string(character);
-    if (columns == 2) cells_[row_][column_ + 1] = "";
+    Row& row = rows_[row_];
+    row.cells[column_] = std::string(character);
+    if (columns == 2) row.cells[column_ + 1] = "";
     column_ += columns;
+    row.used = std::max(row.used, column_);
+  }
+
+  // Joins the rows of each line and wraps it again at the new width.
+  void rewrap(std::size_t width) {
+    std::vector<Row> all = scrollback_;
+    all.insert(all.end(), rows_.begin(), rows_.end());
+    const std::size_t cursor_row = scrollback_.size() + row_;
+    std::vector<Row> out;
+    std::size_t new_row = 0;
+    std::size_t new_column = 0;
+    for (std::size_t first = 0; first < all.size();) {
+      std::vector<std::string> line;
+      std::size_t cursor_at = std::string::npos;
+      std::size_t last = first;
+      for (;; ++last) {
+        if (last == cursor_row) cursor_at = line.size() + column_;
+        line.insert(line.end(), all[last].cells.begin(), all[last].cells.begin() + static_cast<std::ptrdiff_t>(all[last].used));
+        if (!all[last].wrapped || last + 1 == all.size()) break;
+      }
+      out.emplace_back(width);
+      std::size_t column = 0;
+      std::vector<std::pair<std::size_t, std::size_t>> where(line.size());  // each cell's new row and column
+      for (std::size_t cell = 0; cell < line.size();) {
+        const std::size_t columns = cell + 1 < line.size() && line[cell + 1].empty() ? 2 : 1;
+        const std::size_t shown = std::min(columns, width);
+        if (column + shown > width) {
+          out.back().wrapped = true;
+          out.emplace_back(width);
+          column = 0;
+        }
+        for (std::size_t i = 0; i < columns; ++i) where[cell + i] = {out.size() - 1, column + std::min(i, shown - 1)};
+        out.back().cells[column] = line[cell];
+        if (shown == 2) out.back().cells[column + 1] = "";
+        column += shown;
+        out.back().used = column;
+        cell += columns;
+      }
+      if (cursor_at < line.size()) {
+        std::tie(new_row, new_column) = where[cursor_at];
+      } else if (cursor_at != std::string::npos) {
+        // After the line's end, where the line would go on: GNU screen
+        // starts a new row for a cursor that would be past the margin,
+        // tmux leaves it there with the wrap pending.
+        new_row = out.size() - 1;
+        new_column = column + cursor_at - line.size();
+        if (new_column >= width && kind_ == TerminalKind::GnuScreen) {
+          out.emplace_back(width);
+          new_row = out.size() - 1;
+          new_column = 0;
+        }
+        new_column = std::min(new_column, width);
+      }
+      first = last + 1;
+    }
+    while (out.size() < height_) out.emplace_back(width);
+    const std::size_t kept = out.size() - height_;
+    scrollback_.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kept));
+    rows_.assign(out.begin() + static_cast<std::ptrdiff_t>(kept), out.end());
+    if (new_row < kept) {
+      row_ = 0;
+      column_ = 0;
+    } else {
+      row_ = new_row - kept;
+      column_ = new_column;
+    }
   }
 
   void apply(const DrawOp& op) {
@@ -106,11 +199,19 @@ class TerminalModel {
         }
         break;
       case DrawKind::NewLine:
+        // GNU screen keeps a row's part in a line that it wrapped again,
+        // tmux takes a new line as its end.
+        if (kind_ != TerminalKind::GnuScreen) rows_[row_].wrapped = false;
         column_ = 0;
         line_feed();
         break;
       case DrawKind::EraseRow:
-        for (std::size_t c = here; c < width_; ++c) cells_[row_][c].assign(1, ' ');
+        rows_[row_].erase_from(here);
+        break;
+      case DrawKind::EraseBelow:
+        // Taken away, as by deleting them: blank lines of their own come in.
+        if (column_ != 0) ++misplaced_;
+        for (std::size_t row = row_; row < std::min(height_, row_ + op.count); ++row) rows_[row] = Row(width_);
         break;
       case DrawKind::UpToFirstColumn:
         if (op.count > row_) ++clamped_;
@@ -125,13 +226,15 @@ class TerminalModel {
 
   std::size_t width_;
   std::size_t height_;
-  std::vector<std::vector<std::string>> cells_;
-  std::vector<std::vector<std::string>> scrollback_;
+  TerminalKind kind_;
+  std::vector<Row> rows_;
+  std::vector<Row> scrollback_;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   std::size_t scrolled_ = 0;
   std::size_t clamped_ = 0;
   std::size_t control_bytes_ = 0;
+  std::size_t misplaced_ = 0;
 };
 
 }  // namespace lineeditor
