@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "dialogue/console.h"
 #include "dialogue/line_input.h"
@@ -33,6 +34,8 @@ using lineeditor::ScreenSize;
 // or through a terminal multiplexer, short enough that a lone Esc acts at
 // once.
 constexpr long kSequenceWaitNanoseconds = lineeditor::kSequenceWaitMilliseconds * 1'000'000;
+// As long for the terminal's reply to a question.
+constexpr long kReplyWaitNanoseconds = kSequenceWaitNanoseconds;
 
 // Whether the terminal on standard input has gone away: it reports a
 // hang-up, or a read on it failed with EIO.
@@ -195,6 +198,44 @@ Wait wait_for_byte(bool briefly, const sigset_t* mask) {
 
 void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 
+// Asks a terminal that wraps its rows again which row its cursor is on
+// after a resize, as ESC [ 6 n: how many drawn rows it let go of, or
+// brought back, is then known. The reply comes in with the keys; the keys
+// typed meanwhile are kept for the editor, in their order. Without a reply
+// within the wait, or with a hang-up, the row stays unknown.
+std::size_t ask_cursor_row() {
+  write_out("\x1b[6n");
+  std::string keys;
+  timespec deadline{};
+  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_nsec += kReplyWaitNanoseconds;
+  deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
+  deadline.tv_nsec %= 1'000'000'000;
+  std::size_t row = ScreenSize::kNotKnown;
+  for (;;) {
+    while (!input.empty() && keys.size() < InputBuffer::kCapacity) keys += static_cast<char>(input.take());
+    if (const auto reply = find_cursor_report(keys)) {
+      row = reply->row;
+      keys.erase(reply->at, reply->length);
+      break;
+    }
+    if (!input.empty() || keys.size() >= InputBuffer::kCapacity) break;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long left = (deadline.tv_sec - now.tv_sec) * 1'000'000'000 + (deadline.tv_nsec - now.tv_nsec);
+    if (left <= 0) break;
+    const timespec wait{0, left};
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(STDIN_FILENO, &readable);
+    // The signals stay blocked, to be taken at the next wait for a key.
+    if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, &wait, nullptr) <= 0) break;
+    if (input.read_some() <= 0) break;
+  }
+  input.put_back(keys);
+  return row;
+}
+
 lineeditor::Reflow reflow_of_this_terminal() {
   const char* term = std::getenv("TERM");
   const bool multiplexer = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
@@ -202,7 +243,8 @@ lineeditor::Reflow reflow_of_this_terminal() {
 }
 
 Answer edit_answer(std::string_view prompt) {
-  EditSession session(prompt, reflow_of_this_terminal());
+  const lineeditor::Reflow reflow = reflow_of_this_terminal();
+  EditSession session(prompt, reflow);
   SignalGuard signals;
   const bool raw = enter_raw_mode();
   draw(session.redraw(screen_size()));
@@ -242,8 +284,11 @@ Answer edit_answer(std::string_view prompt) {
         if (raw) enter_raw_mode();
         session.restart();
       }
+      const bool resized = pending_resize != 0;
       pending_resize = 0;
-      draw(session.redraw(screen_size()));
+      ScreenSize size = screen_size();
+      if (resized && raw && reflow == lineeditor::Reflow::Rewrap) size.cursor_row = ask_cursor_row();
+      draw(session.redraw(size));
       continue;
     }
 
@@ -267,6 +312,23 @@ lineeditor::Reflow terminal_reflow(std::string_view term, bool multiplexer, bool
   if (multiplexer || term.starts_with("screen") || term.starts_with("tmux")) return lineeditor::Reflow::Rewrap;
   if (xterm || term == "linux" || term == "st" || term.starts_with("st-")) return lineeditor::Reflow::Cut;
   return lineeditor::Reflow::Rewrap;
+}
+
+std::optional<CursorReport> find_cursor_report(std::string_view keys) {
+  for (std::size_t at = keys.find("\x1b["); at != std::string_view::npos; at = keys.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    std::size_t row = 0;
+    std::size_t digits = 0;
+    for (; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && digits < 6; ++i, ++digits) {
+      row = row * 10 + static_cast<std::size_t>(keys[i] - '0');
+    }
+    if (digits == 0 || i >= keys.size() || keys[i] != ';') continue;
+    std::size_t column_digits = 0;
+    for (++i; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && column_digits < 6; ++i) ++column_digits;
+    if (column_digits == 0 || i >= keys.size() || keys[i] != 'R') continue;
+    return CursorReport{at, i + 1 - at, row > 0 ? row - 1 : 0};
+  }
+  return std::nullopt;
 }
 
 std::string terminal_bytes(const Drawing& drawing) {

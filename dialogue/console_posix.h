@@ -1,6 +1,8 @@
 // What the POSIX console sends a terminal, for its tests.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,15 @@ namespace dialogue::console {
 // ESC [ n F and ESC [ n G, which every terminal takes alike, and CR for the
 // first column.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
+
+// A terminal's reply to ESC [ 6 n, found among keys: where it starts in
+// `keys`, its length and the row it gives, counted from 0.
+struct CursorReport {
+  std::size_t at;
+  std::size_t length;
+  std::size_t row;
+};
+std::optional<CursorReport> find_cursor_report(std::string_view keys);
 
 // What the terminal does to its rows when it gets narrower, as its
 // environment tells: `term` is TERM, `multiplexer` whether TMUX or STY is

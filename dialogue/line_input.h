@@ -4,6 +4,7 @@
 // bound and one Tab rule.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,16 @@ class InputBuffer {
   bool empty() const { return start_ == end_; }
   std::uint8_t take() { return bytes_[start_++]; }
 
+  // The most bytes it holds.
+  static constexpr std::size_t kCapacity = 4096;
+  // Holds these bytes again, to be taken first; it must be empty, and they
+  // no more than it holds.
+  void put_back(std::string_view bytes) {
+    bytes.copy(reinterpret_cast<char*>(bytes_.data()), bytes_.size());
+    start_ = 0;
+    end_ = std::min(bytes.size(), bytes_.size());
+  }
+
   // Reads nothing more: the input is taken to have ended.
   void end() {
     start_ = end_;
@@ -51,7 +62,7 @@ class InputBuffer {
 
  private:
   ReadFunction read_;
-  std::array<std::uint8_t, 4096> bytes_{};
+  std::array<std::uint8_t, kCapacity> bytes_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;

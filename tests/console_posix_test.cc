@@ -410,15 +410,23 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
 
 // A narrower terminal: the program goes up as many rows as the terminal
 // its environment names has made of the rows drawn, wrapped again or cut.
+// One that wraps them again is asked where its cursor is, and keys typed
+// before its reply are kept.
 TEST(Console, ANarrowerTerminalIsDrawnForHowItTreatsItsRows) {
   struct ReflowCase {
     std::string name;
     std::vector<std::string> environment;
     lineeditor::Reflow reflow;
+    std::string reply;  // to the question, with keys typed before it; none when empty
+    std::size_t cursor_row;
   };
+  constexpr std::size_t kNotKnown = lineeditor::ScreenSize::kNotKnown;
+  const std::vector<std::string> tmux = {"TMUX=/tmp/tmux-1000/default,1,0", "TERM=screen"};
   const ReflowCase cases[] = {
-      {"tmux", {"TMUX=/tmp/tmux-1000/default,1,0", "TERM=screen"}, lineeditor::Reflow::Rewrap},
-      {"xterm", {"XTERM_VERSION=XTerm(379)"}, lineeditor::Reflow::Cut},
+      // tmux let go of the prompt's first row, and the cursor is on the top row.
+      {"tmux, its reply with a key before it", tmux, lineeditor::Reflow::Rewrap, "b\x1b[1;16R", 0},
+      {"tmux, no reply", tmux, lineeditor::Reflow::Rewrap, "", kNotKnown},
+      {"xterm, no question", {"XTERM_VERSION=XTerm(379)"}, lineeditor::Reflow::Cut, "", kNotKnown},
   };
   for (const ReflowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,13 +444,22 @@ TEST(Console, ANarrowerTerminalIsDrawnForHowItTreatsItsRows) {
     for (const char ch : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(ch)});
     const std::string typed = dialogue::console::terminal_bytes(screen.redraw(editor, {40, 10}));
     ASSERT_TRUE(terminal.wait_for(typed)) << terminal.shown();
-    const std::string narrower = dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10}));
+    const std::string question = c.reflow == lineeditor::Reflow::Rewrap ? "\x1b[6n" : "";
     terminal.resize(20, 10);
-    ASSERT_TRUE(terminal.wait_for(typed + narrower)) << terminal.shown();
+    if (!c.reply.empty()) {
+      ASSERT_TRUE(terminal.wait_for(typed + question)) << terminal.shown();
+      terminal.type(c.reply);
+    }
+    const std::string narrower =
+        dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10, c.cursor_row}));
+    ASSERT_TRUE(terminal.wait_for(typed + question + narrower)) << terminal.shown();
     terminal.type("\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
     terminal.type("\r");
     terminal.wait_end();
+    const std::string name = answer + (c.reply.empty() ? "" : "b");
+    EXPECT_NE(terminal.shown().find("Error: File '" + name + ".pf' not found!"), std::string::npos)
+        << terminal.shown();
   }
 }
 

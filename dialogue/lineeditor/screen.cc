@@ -131,8 +131,12 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const std::size_t rows = layout.row_starts.size();
   const std::size_t shown = size.height == 0 ? rows : std::min(rows, size.height);
   const bool rewrapped = reflow_ == Reflow::Rewrap && width != last_width_ && last_width_ != 0;
+  // Rows a terminal that wraps them again brings back from its scrollback
+  // may be parts of lines it wrapped.
+  const bool rows_back = reflow_ == Reflow::Rewrap && size.height > last_height_ && last_height_ != 0;
   if (rewrapped) follow_width(width);
   if (size.height != 0) follow_height(size.height);
+  if (size.cursor_row != ScreenSize::kNotKnown) follow_cursor_row(size.cursor_row);
   last_width_ = width;
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
@@ -143,7 +147,7 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   // Rows the last drawing used below these are left blank. Rows that a
   // terminal wrapped again are blanked at once: GNU screen would otherwise
   // join them to the next when it gets wider, whatever is written on them.
-  const std::size_t below_from = rewrapped ? 0 : drawn_rows_ > shown ? shown - 1 : kNoRow;
+  const std::size_t below_from = rewrapped || rows_back ? 0 : drawn_rows_ > shown ? shown - 1 : kNoRow;
   Drawing out = draw_rows(layout, first_row_, shown, below_from, true);
   const std::size_t target = layout.cursor.row - first_row_;
   append_move(out, shown - 1 - target, layout.cursor.column);
@@ -190,14 +194,26 @@ void Screen::follow_height(std::size_t height) {
     drawn_rows_ += back;
     rows_let_go_ -= back;
   }
-  if (cursor_row_ >= height) {
-    const std::size_t gone = cursor_row_ + 1 - height;
-    rows_let_go_ += gone;
-    cursor_row_ -= gone;
-    drawn_rows_ -= std::min(drawn_rows_, gone);
-  }
+  if (cursor_row_ >= height) let_go(cursor_row_ + 1 - height);
   drawn_rows_ = std::min(drawn_rows_, height);
   last_height_ = height;
+}
+
+// The rows above the cursor that the terminal shows are known: fewer than
+// were drawn, and it let go of the others; more, and the first of them are
+// those it let go before, brought back.
+void Screen::follow_cursor_row(std::size_t row) {
+  if (cursor_row_ > row) let_go(cursor_row_ - row);
+  const std::size_t back = std::min(rows_let_go_, row - cursor_row_);
+  cursor_row_ += back;
+  drawn_rows_ += back;
+  rows_let_go_ -= back;
+}
+
+void Screen::let_go(std::size_t rows) {
+  rows_let_go_ += rows;
+  cursor_row_ -= rows;
+  drawn_rows_ -= std::min(drawn_rows_, rows);
 }
 
 void Screen::restart() {

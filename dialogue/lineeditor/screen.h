@@ -31,8 +31,13 @@ std::size_t char_columns(std::string_view text, std::size_t at, std::size_t leng
 enum class Reflow { Cut, Rewrap };
 
 struct ScreenSize {
+  static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
+
   std::size_t width = 80;
   std::size_t height = 0;  // 0 when not known: as many rows as needed
+  // The screen row the terminal says its cursor is on, counted from 0, when
+  // it was asked after a resize: the drawn rows above the top are then known.
+  std::size_t cursor_row = kNotKnown;
 };
 
 class Screen {
@@ -73,6 +78,11 @@ class Screen {
   // height changed.
   void follow_width(std::size_t width);
   void follow_height(std::size_t height);
+  // Follows what the terminal says of its cursor's row.
+  void follow_cursor_row(std::size_t row);
+  // The terminal let go of so many drawn rows above the cursor into its
+  // scrollback.
+  void let_go(std::size_t rows);
 
   std::string_view prompt_;
   Reflow reflow_;

@@ -16,10 +16,13 @@ namespace {
 // followed by a redraw as the console does.
 class Typing {
  public:
+  // `asks` whether a resize asks the terminal where its cursor is, as the
+  // console asks one that wraps its rows again.
   Typing(std::string_view prompt, std::size_t width, std::size_t height, TerminalKind kind = TerminalKind::Xterm,
-         const std::vector<std::string>& lines_before = {})
+         const std::vector<std::string>& lines_before = {}, bool asks = true)
       : screen_(prompt, kind == TerminalKind::Xterm ? Reflow::Cut : Reflow::Rewrap),
         terminal_(width, height, kind),
+        asks_(asks && kind != TerminalKind::Xterm),
         size_{width, height} {
     for (const std::string& line : lines_before) terminal_.draw({{DrawKind::Text, 0, line}, {DrawKind::NewLine}});
     draw();
@@ -35,8 +38,9 @@ class Typing {
   // The terminal takes a new size, and the answer is drawn again for it.
   void resize(std::size_t width, std::size_t height) {
     terminal_.resize(width, height);
-    size_ = {width, height};
+    size_ = {width, height, asks_ ? terminal_.row() : ScreenSize::kNotKnown};
     draw();
+    size_.cursor_row = ScreenSize::kNotKnown;
   }
   const TerminalModel& terminal() const { return terminal_; }
   std::size_t longest_drawing() const { return longest_; }
@@ -50,6 +54,7 @@ class Typing {
   LineEditor editor_;
   Screen screen_;
   TerminalModel terminal_;
+  bool asks_;
   ScreenSize size_;
   std::size_t longest_ = 0;
 };
@@ -289,31 +294,52 @@ TEST(Screen, ANarrowerOrWiderTerminalShowsTheAnswerOnceBelowWhatWasThere) {
   for (const TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Tmux, TerminalKind::GnuScreen}) {
     for (const Case& c : cases) {
       for (const std::size_t height : {24u, 8u}) {
-        const char* names[] = {"xterm", "tmux", "GNU screen"};
-        std::string trace = std::string(names[static_cast<int>(kind)]) + ", " + std::to_string(height) +
-                            " rows, answer " + std::to_string(c.answer) + " back " + std::to_string(c.back) + ", 40";
-        Typing typing(prompt, 40, height, kind, shell);
-        std::string answer;
-        for (std::size_t i = 0; i < c.answer; ++i) answer += static_cast<char>('a' + i % 26);
-        typing.type(answer);
-        for (std::size_t i = 0; i < c.back; ++i) typing.key(Key{KeyKind::Left});
-        for (const std::size_t width : c.widths) {
-          trace += " to " + std::to_string(width);
-          SCOPED_TRACE(trace);
-          typing.resize(width, height);
-          expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back, width, height);
-          // Typing goes on as before.
-          typing.key(Key{KeyKind::Insert, 'X'});
-          answer.insert(c.answer - c.back, "X");
-          expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back + 1, width,
-                       height);
-          typing.key(Key{KeyKind::Backspace});
-          answer.erase(c.answer - c.back, 1);
+        // Whether the terminal says where its cursor is or not.
+        for (const bool asks : {true, false}) {
+          const char* names[] = {"xterm", "tmux", "GNU screen"};
+          std::string trace = std::string(names[static_cast<int>(kind)]) + (asks ? ", asked, " : ", ") +
+                              std::to_string(height) + " rows, answer " + std::to_string(c.answer) + " back " +
+                              std::to_string(c.back) + ", 40";
+          Typing typing(prompt, 40, height, kind, shell, asks);
+          std::string answer;
+          for (std::size_t i = 0; i < c.answer; ++i) answer += static_cast<char>('a' + i % 26);
+          typing.type(answer);
+          for (std::size_t i = 0; i < c.back; ++i) typing.key(Key{KeyKind::Left});
+          for (const std::size_t width : c.widths) {
+            trace += " to " + std::to_string(width);
+            SCOPED_TRACE(trace);
+            typing.resize(width, height);
+            expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back, width, height);
+            // Typing goes on as before.
+            typing.key(Key{KeyKind::Insert, 'X'});
+            answer.insert(answer.begin() + static_cast<std::ptrdiff_t>(c.answer - c.back), 'X');
+            expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer - c.back + 1, width,
+                         height);
+            typing.key(Key{KeyKind::Backspace});
+            answer.erase(c.answer - c.back, 1);
+          }
+          EXPECT_EQ(typing.terminal().control_bytes(), 0u);
+          EXPECT_EQ(typing.terminal().misplaced(), 0u);
         }
-        EXPECT_EQ(typing.terminal().control_bytes(), 0u);
-        EXPECT_EQ(typing.terminal().misplaced(), 0u);
       }
     }
+  }
+}
+
+TEST(Screen, ATerminalThatWrapsAgainBringsBackNoRowItLetGo) {
+  // The prompt on the top row: narrower, the terminal lets go of the
+  // prompt's first row into its scrollback, and wider and taller again (a
+  // tmux pane zoomed) it brings it back, over the answer as drawn since.
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer = "hdzxryjvllukfu";
+  for (const TerminalKind kind : {TerminalKind::Tmux, TerminalKind::GnuScreen}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Typing typing(prompt, 43, 9, kind);
+    typing.type(answer);
+    typing.resize(24, 9);
+    expect_shown(typing.terminal(), {}, prompt + answer, prompt.size() + answer.size(), 24, 9);
+    typing.resize(43, 11);
+    expect_shown(typing.terminal(), {}, prompt + answer, prompt.size() + answer.size(), 43, 11);
   }
 }
 
