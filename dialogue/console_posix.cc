@@ -34,8 +34,9 @@ using lineeditor::ScreenSize;
 // or through a terminal multiplexer, short enough that a lone Esc acts at
 // once.
 constexpr long kSequenceWaitNanoseconds = lineeditor::kSequenceWaitMilliseconds * 1'000'000;
-// As long for the terminal's reply to a question.
-constexpr long kReplyWaitNanoseconds = kSequenceWaitNanoseconds;
+// As long for the terminal's reply to a question, a few times over while
+// keys come before it.
+constexpr int kReplyWaits = 4;
 
 // Whether the terminal on standard input has gone away: it reports a
 // hang-up, or a read on it failed with EIO.
@@ -202,38 +203,29 @@ void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 // after a resize, as ESC [ 6 n: how many drawn rows it let go of, or
 // brought back, is then known. The reply comes in with the keys; the keys
 // typed meanwhile are kept for the editor, in their order. Without a reply
-// within the wait, or with a hang-up, the row stays unknown.
+// within the wait, renewed a few times while keys come, or with a hang-up,
+// the row stays unknown.
 std::size_t ask_cursor_row() {
   write_out("\x1b[6n");
   std::string keys;
-  timespec deadline{};
-  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_nsec += kReplyWaitNanoseconds;
-  deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
-  deadline.tv_nsec %= 1'000'000'000;
-  std::size_t row = ScreenSize::kNotKnown;
-  for (;;) {
-    while (!input.empty() && keys.size() < InputBuffer::kCapacity) keys += static_cast<char>(input.take());
-    if (const auto reply = find_cursor_report(keys)) {
-      row = reply->row;
-      keys.erase(reply->at, reply->length);
-      break;
-    }
-    if (!input.empty() || keys.size() >= InputBuffer::kCapacity) break;
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long left = (deadline.tv_sec - now.tv_sec) * 1'000'000'000 + (deadline.tv_nsec - now.tv_nsec);
-    if (left <= 0) break;
-    const timespec wait{0, left};
+  for (int wait = 0; wait < kReplyWaits; ++wait) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(STDIN_FILENO, &readable);
+    timespec brief{0, kSequenceWaitNanoseconds};
     // The signals stay blocked, to be taken at the next wait for a key.
-    if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, &wait, nullptr) <= 0) break;
+    if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, &brief, nullptr) <= 0) break;
     if (input.read_some() <= 0) break;
+    while (!input.empty() && keys.size() < InputBuffer::kPutBackSize) keys += static_cast<char>(input.take());
+    if (const auto reply = find_cursor_report(keys)) {
+      keys.erase(reply->at, reply->length);
+      input.put_back(keys);
+      return reply->row;
+    }
+    if (keys.size() >= InputBuffer::kPutBackSize) break;
   }
   input.put_back(keys);
-  return row;
+  return ScreenSize::kNotKnown;
 }
 
 lineeditor::Reflow reflow_of_this_terminal() {

@@ -4,7 +4,6 @@
 // bound and one Tab rule.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,17 +36,16 @@ class InputBuffer {
     return got;
   }
 
-  bool empty() const { return start_ == end_; }
-  std::uint8_t take() { return bytes_[start_++]; }
+  bool empty() const { return start_ == end_ && back_start_ == back_end_; }
+  std::uint8_t take() { return back_start_ < back_end_ ? back_[back_start_++] : bytes_[start_++]; }
 
-  // The most bytes it holds.
-  static constexpr std::size_t kCapacity = 4096;
-  // Holds these bytes again, to be taken first; it must be empty, and they
-  // no more than it holds.
+  // The most bytes put back at once.
+  static constexpr std::size_t kPutBackSize = 4096;
+  // Holds bytes that were taken again, at most kPutBackSize, to be taken
+  // before the rest; the ones put back before must have been taken.
   void put_back(std::string_view bytes) {
-    bytes.copy(reinterpret_cast<char*>(bytes_.data()), bytes_.size());
-    start_ = 0;
-    end_ = std::min(bytes.size(), bytes_.size());
+    back_start_ = 0;
+    back_end_ = bytes.copy(reinterpret_cast<char*>(back_.data()), back_.size());
   }
 
   // Reads nothing more: the input is taken to have ended.
@@ -62,9 +60,12 @@ class InputBuffer {
 
  private:
   ReadFunction read_;
-  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::array<std::uint8_t, 4096> bytes_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::array<std::uint8_t, kPutBackSize> back_{};
+  std::size_t back_start_ = 0;
+  std::size_t back_end_ = 0;
   bool ended_ = false;
 };
 
