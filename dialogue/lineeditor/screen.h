@@ -1,8 +1,8 @@
 // Draws the prompt and the answer on a terminal, wrapped over as many rows
 // as the answer needs, with the cursor at its place.
 //
-// Each redraw erases and writes the rows it uses one by one, so no key ever
-// erases the whole screen. An answer taller than the screen shows the rows
+// Each redraw erases and writes only the rows it uses and those below, so no
+// key ever erases the whole screen. An answer taller than the screen shows the rows
 // around the cursor, never more rows than the screen has. The cursor always
 // stands on a character drawn there, a space after the answer's end, so a
 // terminal that wraps the rows again when it gets narrower takes the cursor
