@@ -346,6 +346,14 @@ std::string terminal_bytes(const Drawing& drawing) {
         // on in the next, which erasing leaves. Blank rows come in below.
         sequence(op.count, 'M');
         break;
+      case DrawKind::EraseBelowFromTop:
+        // GNU screen keeps rows deleted at the top in its scrollback, and
+        // tmux a screen erased from the top: a blank row goes in on top, and
+        // the rows from the one after it are deleted.
+        out += "\x1b[L\x1b[B";
+        sequence(op.count, 'M');
+        out += "\x1b[A";
+        break;
       case DrawKind::UpToFirstColumn:
         sequence(op.count, 'F');
         break;

@@ -11,9 +11,9 @@
 
 namespace dialogue::console {
 
-// The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ n M,
-// ESC [ n F and ESC [ n G, which every terminal takes alike, and CR for the
-// first column.
+// The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ L,
+// ESC [ n M, ESC [ A, ESC [ B, ESC [ n F and ESC [ n G, which every terminal
+// takes alike, and CR for the first column.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
 
 // A terminal's reply to ESC [ 6 n, found among keys: where it starts in

@@ -15,6 +15,7 @@ TEST(TerminalBytes, EachOperation) {
       {{DrawKind::NewLine}, "\r\n"},
       {{DrawKind::EraseRow}, "\x1b[K"},
       {{DrawKind::EraseBelow, 24}, "\x1b[24M"},
+      {{DrawKind::EraseBelowFromTop, 24}, "\x1b[L\x1b[B\x1b[24M\x1b[A"},
       {{DrawKind::UpToFirstColumn, 1}, "\x1b[1F"},
       {{DrawKind::UpToFirstColumn, 12}, "\x1b[12F"},
       {{DrawKind::ToColumn, 0}, "\r"},

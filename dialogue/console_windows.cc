@@ -170,10 +170,10 @@ void draw(const Drawing& drawing) {
     ::GetConsoleScreenBufferInfo(out, &info);
     COORD at = info.dwCursorPosition;
     const auto count = static_cast<std::size_t>(op.count);
-    if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow) {
+    if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow || op.kind == DrawKind::EraseBelowFromTop) {
       // Below: every row down to the window's last.
-      const DWORD rows_below =
-          op.kind == DrawKind::EraseBelow && info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
+      const bool below = op.kind != DrawKind::EraseRow;
+      const DWORD rows_below = below && info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
       const DWORD cells = static_cast<DWORD>(info.dwSize.X - at.X) + rows_below * static_cast<DWORD>(info.dwSize.X);
       DWORD done = 0;
       ::FillConsoleOutputCharacterW(out, L' ', cells, at, &done);

@@ -25,8 +25,6 @@ void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
   if (column > 0 || rows_up == 0) out.push_back({DrawKind::ToColumn, column});
 }
 
-constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
-
 struct Rewrapped {
   std::size_t rows;
   std::size_t row_at;  // the row of the character at the offset asked about
@@ -98,26 +96,29 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   return layout;
 }
 
-Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t below_from,
-                          bool cursor_cell) {
+Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, Blank blank) {
   Drawing out;
   append_move(out, cursor_row_, 0);
   drawn_text_.clear();
-  // Each row is erased before it is written: erasing after a full row would
-  // take its last character with it.
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out.push_back({DrawKind::NewLine});
-    // The rows after the one blanked with those below it are blank already.
-    if (row - first < below_from) out.push_back({DrawKind::EraseRow});
-    if (row - first == below_from) {
-      out.push_back({DrawKind::EraseBelow, std::max({last_height_, drawn_rows_, count}) - below_from});
+    // Each row is erased before it is written: erasing after a full row
+    // would take its last character with it. Rows taken away with the first
+    // are blank already.
+    const bool all = blank == Blank::All || blank == Blank::AllFromTop;
+    if (!all) {
+      out.push_back({DrawKind::EraseRow});
+    } else if (row == first) {
+      const std::size_t below = std::max({last_height_, drawn_rows_, count});
+      out.push_back({blank == Blank::AllFromTop ? DrawKind::EraseBelowFromTop : DrawKind::EraseBelow, below});
     }
     const std::size_t start = layout.row_starts[row];
     const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
     std::string text = layout.text.substr(start, end - start);
     if (row == layout.cursor.row) {
       cursor_offset_ = layout.cursor_at - std::min(layout.cursor_at, start);
-      if (cursor_cell && layout.cursor_at == layout.text.size()) text += ' ';
+      // The cursor after the text stands on a space written there.
+      if (blank != Blank::Finished && layout.cursor_at == layout.text.size()) text += ' ';
     }
     if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
     drawn_text_.push_back(std::move(text));
@@ -136,7 +137,8 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const bool rows_back = reflow_ == Reflow::Rewrap && size.height > last_height_ && last_height_ != 0;
   if (rewrapped) follow_width(width);
   if (size.height != 0) follow_height(size.height);
-  if (size.cursor_row != ScreenSize::kNotKnown) follow_cursor_row(size.cursor_row);
+  const bool known = size.cursor_row != ScreenSize::kNotKnown;
+  if (known) follow_cursor_row(size.cursor_row);
   last_width_ = width;
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
@@ -144,13 +146,24 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   if (layout.cursor.row < first_row_) first_row_ = layout.cursor.row;
   if (layout.cursor.row >= first_row_ + shown) first_row_ = layout.cursor.row + 1 - shown;
 
-  // Rows the last drawing used below these are left blank. Rows that a
-  // terminal wrapped again are blanked at once: GNU screen would otherwise
-  // join them to the next when it gets wider, whatever is written on them.
-  const std::size_t below_from = rewrapped || rows_back ? 0 : drawn_rows_ > shown ? shown - 1 : kNoRow;
-  Drawing out = draw_rows(layout, first_row_, shown, below_from, true);
+  // Rows that a terminal wrapped again are taken away at once, with all
+  // below them: GNU screen would otherwise join them to the next when it
+  // gets wider, whatever is written on them.
+  // (A screen of one row has none below to blank.)
+  Blank blank = Blank::EachRow;
+  if ((rewrapped || rows_back) && size.height != 1) {
+    blank = known && cursor_row_ == size.cursor_row ? Blank::AllFromTop : Blank::All;
+  }
+  Drawing out = draw_rows(layout, first_row_, shown, blank);
+  // Rows the last drawing used below these are left blank.
+  const std::size_t below = blank == Blank::EachRow ? drawn_rows_ : 0;
+  for (std::size_t row = shown; row < below; ++row) {
+    out.push_back({DrawKind::NewLine});
+    out.push_back({DrawKind::EraseRow});
+  }
+  const std::size_t bottom = std::max(shown, below) - 1;
   const std::size_t target = layout.cursor.row - first_row_;
-  append_move(out, shown - 1 - target, layout.cursor.column);
+  append_move(out, bottom - target, layout.cursor.column);
   cursor_row_ = target;
   drawn_rows_ = shown;
   return out;
@@ -162,7 +175,7 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // The rows of the text itself: a cursor at the margin adds an empty one.
   std::size_t rows = layout.row_starts.size();
   if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
-  Drawing out = draw_rows(layout, 0, rows, kNoRow, false);
+  Drawing out = draw_rows(layout, 0, rows, Blank::Finished);
   out.push_back({DrawKind::NewLine});
   restart();
   return out;

@@ -1,8 +1,8 @@
 // Draws the prompt and the answer on a terminal, wrapped over as many rows
 // as the answer needs, with the cursor at its place.
 //
-// Each redraw erases and writes only the rows it uses and those below, so no
-// key ever erases the whole screen. An answer taller than the screen shows the rows
+// Each redraw erases and writes the rows it uses one by one, so no key ever
+// erases the whole screen. An answer taller than the screen shows the rows
 // around the cursor, never more rows than the screen has. The cursor always
 // stands on a character drawn there, a space after the answer's end, so a
 // terminal that wraps the rows again when it gets narrower takes the cursor
@@ -68,12 +68,12 @@ class Screen {
     std::size_t cursor_at = 0;            // the cursor's place in `text`
   };
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
+  // How a drawing blanks what was there: each row before it is written;
+  // all rows from the first on, at once, that row being the screen's top or
+  // not; each row, for the finished answer, which shows no cursor.
+  enum class Blank { EachRow, All, AllFromTop, Finished };
   // Moves to the first row drawn and writes rows [first, first + count).
-  // Each row is blanked before it is written, and from the row `below_from`
-  // of those on, every row below it too. With `cursor_cell`, a cursor after
-  // the text stands on a space written there.
-  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t below_from,
-                    bool cursor_cell);
+  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, Blank blank);
   // Follows what the terminal did to the drawn rows when its width or its
   // height changed.
   void follow_width(std::size_t width);

@@ -209,9 +209,17 @@ class TerminalModel {
         rows_[row_].erase_from(here);
         break;
       case DrawKind::EraseBelow:
+      case DrawKind::EraseBelowFromTop:
         // Taken away, as by deleting them: blank lines of their own come in.
-        if (column_ != 0) ++misplaced_;
-        for (std::size_t row = row_; row < std::min(height_, row_ + op.count); ++row) rows_[row] = Row(width_);
+        // GNU screen keeps rows deleted at the top in its scrollback; the
+        // way from the top needs a row below it.
+        if (column_ != 0 || (op.kind == DrawKind::EraseBelowFromTop && (row_ != 0 || height_ < 2))) ++misplaced_;
+        for (std::size_t row = row_; row < std::min(height_, row_ + op.count); ++row) {
+          if (op.kind == DrawKind::EraseBelow && row_ == 0 && kind_ == TerminalKind::GnuScreen) {
+            scrollback_.push_back(rows_[row]);
+          }
+          rows_[row] = Row(width_);
+        }
         break;
       case DrawKind::UpToFirstColumn:
         if (op.count > row_) ++clamped_;
