@@ -25,28 +25,22 @@ void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
   if (column > 0 || rows_up == 0) out.push_back({DrawKind::ToColumn, column});
 }
 
-struct Rewrapped {
-  std::size_t rows;
-  std::size_t row_at;  // the row of the character at the offset asked about
-};
-
-// A drawn row's text wrapped again at a width, as a terminal does it.
-Rewrapped rewrap(std::string_view text, std::size_t offset, std::size_t width) {
-  Rewrapped out{0, 0};
+// Where each row starts when a terminal wraps a drawn row's text again at
+// a width.
+std::vector<std::size_t> rewrapped_starts(std::string_view text, std::size_t width) {
+  std::vector<std::size_t> starts{0};
   std::size_t column = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = char_length(text, i);
     const std::size_t wide = std::min(char_columns(text, i, length), width);
     if (wide > 0 && column + wide > width) {
-      ++out.rows;
+      starts.push_back(i);
       column = 0;
     }
-    if (i <= offset) out.row_at = out.rows;
     column += wide;
     i += length;
   }
-  ++out.rows;
-  return out;
+  return starts;
 }
 
 }  // namespace
@@ -100,6 +94,7 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
   Drawing out;
   append_move(out, cursor_row_, 0);
   drawn_text_.clear();
+  continues_.clear();
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out.push_back({DrawKind::NewLine});
     // Each row is erased before it is written: erasing after a full row
@@ -122,6 +117,7 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
     }
     if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
     drawn_text_.push_back(std::move(text));
+    continues_.push_back(false);
   }
   return out;
 }
@@ -136,6 +132,7 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   // may be parts of lines it wrapped.
   const bool rows_back = reflow_ == Reflow::Rewrap && size.height > last_height_ && last_height_ != 0;
   if (rewrapped) follow_width(width);
+  width_ = width;
   if (size.height != 0) follow_height(size.height);
   const bool known = size.cursor_row != ScreenSize::kNotKnown;
   if (known) follow_cursor_row(size.cursor_row);
@@ -185,28 +182,30 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
 // many rows as it takes at the new width, the cursor's character with it.
 // (One that cuts them keeps them where they were.)
 void Screen::follow_width(std::size_t width) {
-  std::size_t above = 0;
-  std::size_t rows = 0;
+  std::vector<std::string> rows;
+  std::vector<bool> continues;
+  std::size_t cursor_row = 0;
   for (std::size_t row = 0; row < drawn_text_.size(); ++row) {
-    const Rewrapped rewrapped = rewrap(drawn_text_[row], row == cursor_row_ ? cursor_offset_ : 0, width);
-    if (row < cursor_row_) above += rewrapped.rows;
-    if (row == cursor_row_) above += rewrapped.row_at;
-    rows += rewrapped.rows;
+    const std::string& text = drawn_text_[row];
+    const std::vector<std::size_t> starts = rewrapped_starts(text, width);
+    for (std::size_t part = 0; part < starts.size(); ++part) {
+      if (row == cursor_row_ && starts[part] <= cursor_offset_) cursor_row = rows.size();
+      const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : text.size();
+      rows.push_back(text.substr(starts[part], end - starts[part]));
+      continues.push_back(part > 0 || continues_[row]);
+    }
   }
-  cursor_row_ = above;
-  drawn_rows_ = rows;
+  drawn_text_ = std::move(rows);
+  continues_ = std::move(continues);
+  cursor_row_ = cursor_row;
+  drawn_rows_ = drawn_text_.size();
 }
 
 // A terminal made shorter keeps the cursor's row and lets go of rows above
 // it into its scrollback, then of those below it; made taller again, it
 // brings back the rows it let go above the cursor.
 void Screen::follow_height(std::size_t height) {
-  if (height > last_height_ && last_height_ != 0) {
-    const std::size_t back = std::min(rows_let_go_, height - last_height_);
-    cursor_row_ += back;
-    drawn_rows_ += back;
-    rows_let_go_ -= back;
-  }
+  if (height > last_height_ && last_height_ != 0) bring_back(std::min(rows_let_go(), height - last_height_));
   if (cursor_row_ >= height) let_go(cursor_row_ + 1 - height);
   drawn_rows_ = std::min(drawn_rows_, height);
   last_height_ = height;
@@ -217,24 +216,65 @@ void Screen::follow_height(std::size_t height) {
 // those it let go before, brought back.
 void Screen::follow_cursor_row(std::size_t row) {
   if (cursor_row_ > row) let_go(cursor_row_ - row);
-  const std::size_t back = std::min(rows_let_go_, row - cursor_row_);
-  cursor_row_ += back;
-  drawn_rows_ += back;
-  rows_let_go_ -= back;
+  bring_back(std::min(rows_let_go(), row - cursor_row_));
 }
 
+// The scrollback keeps each row let go as a line of its own, or as part of
+// the line let go just before it; a terminal that wraps its rows again
+// wraps them there too.
 void Screen::let_go(std::size_t rows) {
-  rows_let_go_ += rows;
+  for (std::size_t row = 0; row < rows && row < drawn_text_.size(); ++row) {
+    if (continues_[row] && !let_go_.empty()) {
+      let_go_.back() += drawn_text_[row];
+    } else {
+      let_go_.push_back(drawn_text_[row]);
+    }
+  }
+  const auto gone = static_cast<std::ptrdiff_t>(std::min(rows, drawn_text_.size()));
+  drawn_text_.erase(drawn_text_.begin(), drawn_text_.begin() + gone);
+  continues_.erase(continues_.begin(), continues_.begin() + gone);
+  if (!continues_.empty()) continues_.front() = false;
   cursor_row_ -= rows;
   drawn_rows_ -= std::min(drawn_rows_, rows);
+}
+
+std::size_t Screen::rows_let_go() const {
+  if (reflow_ == Reflow::Cut) return let_go_.size();
+  std::size_t rows = 0;
+  for (const std::string& line : let_go_) rows += rewrapped_starts(line, width_).size();
+  return rows;
+}
+
+// The rows come back from the end of the scrollback, above the drawn ones.
+void Screen::bring_back(std::size_t rows) {
+  for (std::size_t left = rows; left > 0 && !let_go_.empty();) {
+    std::string& line = let_go_.back();
+    std::vector<std::size_t> starts{0};
+    if (reflow_ == Reflow::Rewrap) starts = rewrapped_starts(line, width_);
+    const std::size_t kept = starts.size() > left ? starts.size() - left : 0;
+    for (std::size_t part = starts.size(); part-- > kept;) {
+      const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : line.size();
+      drawn_text_.insert(drawn_text_.begin(), line.substr(starts[part], end - starts[part]));
+      continues_.insert(continues_.begin(), part > kept);
+    }
+    left -= starts.size() - kept;
+    if (kept == 0) {
+      let_go_.pop_back();
+    } else {
+      line.resize(starts[kept]);
+    }
+  }
+  cursor_row_ += rows;
+  drawn_rows_ += rows;
 }
 
 void Screen::restart() {
   cursor_row_ = 0;
   drawn_rows_ = 0;
   first_row_ = 0;
-  rows_let_go_ = 0;
+  let_go_.clear();
   drawn_text_.clear();
+  continues_.clear();
   cursor_offset_ = 0;
 }
 

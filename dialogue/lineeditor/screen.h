@@ -81,8 +81,11 @@ class Screen {
   // Follows what the terminal says of its cursor's row.
   void follow_cursor_row(std::size_t row);
   // The terminal let go of so many drawn rows above the cursor into its
-  // scrollback.
+  // scrollback, or brought back so many of them.
   void let_go(std::size_t rows);
+  void bring_back(std::size_t rows);
+  // The rows that it let go, as it now shows them.
+  std::size_t rows_let_go() const;
 
   std::string_view prompt_;
   Reflow reflow_;
@@ -90,10 +93,17 @@ class Screen {
   std::size_t drawn_rows_ = 0;  // rows the last drawing used
   std::size_t first_row_ = 0;   // the layout's row shown first
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
-  std::size_t rows_let_go_ = 0;  // drawn rows above the cursor that a shorter terminal let go
   std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
-  std::vector<std::string> drawn_text_;  // what the last drawing wrote on each of its rows
-  std::size_t cursor_offset_ = 0;        // the cursor's place in its row's text
+  std::size_t width_ = 0;        // the terminal's width now
+  // The terminal's rows of the drawing, from the first on the screen: what
+  // the last drawing wrote on each, as the terminal has since wrapped them
+  // again, each marked when it goes on from the row before.
+  std::vector<std::string> drawn_text_;
+  std::vector<bool> continues_;
+  std::size_t cursor_offset_ = 0;  // the cursor's place in its row's text, as drawn
+  // Lines of drawn rows that the terminal let go into its scrollback, the
+  // last let go last.
+  std::vector<std::string> let_go_;
 };
 
 }  // namespace lineeditor

@@ -327,19 +327,33 @@ TEST(Screen, ANarrowerOrWiderTerminalShowsTheAnswerOnceBelowWhatWasThere) {
 }
 
 TEST(Screen, ATerminalThatWrapsAgainBringsBackNoRowItLetGo) {
-  // The prompt on the top row: narrower, the terminal lets go of the
-  // prompt's first row into its scrollback, and wider and taller again (a
-  // tmux pane zoomed) it brings it back, over the answer as drawn since.
+  // The prompt on the top row: narrower, the terminal lets go of rows of the
+  // answer into its scrollback, where it wraps them again at each width;
+  // taller or wider again (a tmux pane zoomed), it brings them back, over
+  // the answer as drawn since.
   const std::string prompt = "Enter PF font file name: ";
-  const std::string answer = "hdzxryjvllukfu";
+  struct Case {
+    std::string answer;
+    std::size_t width;
+    std::size_t height;
+    std::vector<std::pair<std::size_t, std::size_t>> sizes;
+  };
+  const Case cases[] = {
+      {"hdzxryjvllukfu", 43, 9, {{24, 9}, {43, 11}}},
+      {"gom", 30, 8, {{26, 8}, {25, 8}, {25, 15}}},  // narrowed a column at a time, as by dragging
+      {"hdzxryjvllukfuqwertyuiopasdfghjklzxcvbnmqwertyuiop", 43, 2, {{12, 2}, {12, 14}}},  // let go wide, back narrow
+  };
   for (const TerminalKind kind : {TerminalKind::Tmux, TerminalKind::GnuScreen}) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    Typing typing(prompt, 43, 9, kind);
-    typing.type(answer);
-    typing.resize(24, 9);
-    expect_shown(typing.terminal(), {}, prompt + answer, prompt.size() + answer.size(), 24, 9);
-    typing.resize(43, 11);
-    expect_shown(typing.terminal(), {}, prompt + answer, prompt.size() + answer.size(), 43, 11);
+    for (const Case& c : cases) {
+      Typing typing(prompt, c.width, c.height, kind);
+      typing.type(c.answer);
+      for (const auto& [width, height] : c.sizes) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ": " << c.answer << " to " << width << "x"
+                                        << height);
+        typing.resize(width, height);
+        expect_shown(typing.terminal(), {}, prompt + c.answer, prompt.size() + c.answer.size(), width, height);
+      }
+    }
   }
 }
 
