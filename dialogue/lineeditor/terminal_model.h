@@ -214,6 +214,9 @@ class TerminalModel {
         // GNU screen keeps rows deleted at the top in its scrollback; the
         // way from the top needs a row below it.
         if (column_ != 0 || (op.kind == DrawKind::EraseBelowFromTop && (row_ != 0 || height_ < 2))) ++misplaced_;
+        // tmux ends the line above there: it goes on into no row any more.
+        if (kind_ == TerminalKind::Tmux && row_ > 0) rows_[row_ - 1].wrapped = false;
+        if (kind_ == TerminalKind::Tmux && row_ == 0 && !scrollback_.empty()) scrollback_.back().wrapped = false;
         for (std::size_t row = row_; row < std::min(height_, row_ + op.count); ++row) {
           if (op.kind == DrawKind::EraseBelow && row_ == 0 && kind_ == TerminalKind::GnuScreen) {
             scrollback_.push_back(rows_[row]);
