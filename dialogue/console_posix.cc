@@ -307,18 +307,20 @@ lineeditor::Reflow terminal_reflow(std::string_view term, bool multiplexer, bool
 }
 
 std::optional<CursorReport> find_cursor_report(std::string_view keys) {
+  // Reads a number of 1 to 6 digits at `i` and then `end`, moving `i`
+  // past them; false when they are not there.
+  const auto number = [keys](std::size_t& i, std::size_t& value, char end) {
+    const std::size_t first = i;
+    for (value = 0; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && i - first < 6; ++i) {
+      value = value * 10 + static_cast<std::size_t>(keys[i] - '0');
+    }
+    return i > first && i < keys.size() && keys[i++] == end;
+  };
   for (std::size_t at = keys.find("\x1b["); at != std::string_view::npos; at = keys.find("\x1b[", at + 1)) {
     std::size_t i = at + 2;
     std::size_t row = 0;
-    std::size_t digits = 0;
-    for (; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && digits < 6; ++i, ++digits) {
-      row = row * 10 + static_cast<std::size_t>(keys[i] - '0');
-    }
-    if (digits == 0 || i >= keys.size() || keys[i] != ';') continue;
-    std::size_t column_digits = 0;
-    for (++i; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && column_digits < 6; ++i) ++column_digits;
-    if (column_digits == 0 || i >= keys.size() || keys[i] != 'R') continue;
-    return CursorReport{at, i + 1 - at, row > 0 ? row - 1 : 0};
+    std::size_t column = 0;
+    if (number(i, row, ';') && number(i, column, 'R')) return CursorReport{at, i - at, row > 0 ? row - 1 : 0};
   }
   return std::nullopt;
 }

@@ -43,6 +43,12 @@ std::vector<std::size_t> rewrapped_starts(std::string_view text, std::size_t wid
   return starts;
 }
 
+// The text of row `part` of those that start at `starts`.
+std::string row_text(std::string_view text, const std::vector<std::size_t>& starts, std::size_t part) {
+  const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : text.size();
+  return std::string(text.substr(starts[part], end - starts[part]));
+}
+
 }  // namespace
 
 std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length) {
@@ -95,12 +101,12 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
   append_move(out, cursor_row_, 0);
   drawn_text_.clear();
   continues_.clear();
+  const bool all = blank == Blank::All || blank == Blank::AllFromTop;
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out.push_back({DrawKind::NewLine});
     // Each row is erased before it is written: erasing after a full row
     // would take its last character with it. Rows taken away with the first
     // are blank already.
-    const bool all = blank == Blank::All || blank == Blank::AllFromTop;
     if (!all) {
       out.push_back({DrawKind::EraseRow});
     } else if (row == first) {
@@ -132,11 +138,10 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   // may be parts of lines it wrapped.
   const bool rows_back = reflow_ == Reflow::Rewrap && size.height > last_height_ && last_height_ != 0;
   if (rewrapped) follow_width(width);
-  width_ = width;
+  last_width_ = width;
   if (size.height != 0) follow_height(size.height);
   const bool known = size.cursor_row != ScreenSize::kNotKnown;
   if (known) follow_cursor_row(size.cursor_row);
-  last_width_ = width;
 
   // The rows shown move only as far as needed to keep the cursor's row in them.
   first_row_ = std::min(first_row_, rows - shown);
@@ -190,8 +195,7 @@ void Screen::follow_width(std::size_t width) {
     const std::vector<std::size_t> starts = rewrapped_starts(text, width);
     for (std::size_t part = 0; part < starts.size(); ++part) {
       if (row == cursor_row_ && starts[part] <= cursor_offset_) cursor_row = rows.size();
-      const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : text.size();
-      rows.push_back(text.substr(starts[part], end - starts[part]));
+      rows.push_back(row_text(text, starts, part));
       continues.push_back(part > 0 || continues_[row]);
     }
   }
@@ -241,7 +245,7 @@ void Screen::let_go(std::size_t rows) {
 std::size_t Screen::rows_let_go() const {
   if (reflow_ == Reflow::Cut) return let_go_.size();
   std::size_t rows = 0;
-  for (const std::string& line : let_go_) rows += rewrapped_starts(line, width_).size();
+  for (const std::string& line : let_go_) rows += rewrapped_starts(line, last_width_).size();
   return rows;
 }
 
@@ -250,11 +254,10 @@ void Screen::bring_back(std::size_t rows) {
   for (std::size_t left = rows; left > 0 && !let_go_.empty();) {
     std::string& line = let_go_.back();
     std::vector<std::size_t> starts{0};
-    if (reflow_ == Reflow::Rewrap) starts = rewrapped_starts(line, width_);
+    if (reflow_ == Reflow::Rewrap) starts = rewrapped_starts(line, last_width_);
     const std::size_t kept = starts.size() > left ? starts.size() - left : 0;
     for (std::size_t part = starts.size(); part-- > kept;) {
-      const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : line.size();
-      drawn_text_.insert(drawn_text_.begin(), line.substr(starts[part], end - starts[part]));
+      drawn_text_.insert(drawn_text_.begin(), row_text(line, starts, part));
       continues_.insert(continues_.begin(), part > kept);
     }
     left -= starts.size() - kept;

@@ -94,7 +94,6 @@ class Screen {
   std::size_t first_row_ = 0;   // the layout's row shown first
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
   std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
-  std::size_t width_ = 0;        // the terminal's width now
   // The terminal's rows of the drawing, from the first on the screen: what
   // the last drawing wrote on each, as the terminal has since wrapped them
   // again, each marked when it goes on from the row before.
