@@ -49,12 +49,24 @@ bool terminal_hung_up() {
 // one that has gone away no longer says so.
 bool input_is_terminal = false;
 
+// Whether the answer is edited in raw mode, where the editor waits for
+// keys itself.
+bool editing = false;
+
 // Reads standard input, retrying a read a signal cut short. A terminal that
-// went away gives nothing more, which is no end of input but a failure.
+// went away gives nothing more, which is no end of input but a failure. A
+// standard input set not to block is waited for, as one that blocks would
+// be, but by the editor, which waits with the signals let through.
 long read_input(std::uint8_t* into, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, size);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (editing) return 0;
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&fd, 1, -1) < 0 && errno != EINTR) return -1;
+      continue;
+    }
     if (got < 0) return -1;
     if (got == 0 && input_is_terminal && terminal_hung_up()) return -1;
     return static_cast<long>(got);
@@ -172,7 +184,14 @@ class SignalGuard {
     sigprocmask(SIG_BLOCK, &only, nullptr);
   }
 
-  static constexpr std::array kHandled = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+  // Every signal whose default ends the program, and those that stop,
+  // continue and resize it.
+  static constexpr std::array kHandled = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2,
+                                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+                                          SIGPWR,
+#endif
+                                          SIGTSTP, SIGCONT, SIGWINCH};
   std::array<struct sigaction, kHandled.size()> previous_{};
   sigset_t unblocked_{};
 };
@@ -394,9 +413,8 @@ Answer read_answer(std::string_view prompt) {
   // A terminal is what has a terminal's mode (as isatty asks).
   termios mode{};
   input_is_terminal = ::tcgetattr(STDIN_FILENO, &saved_mode) == 0;
-  if (input_is_terminal && ::tcgetattr(STDOUT_FILENO, &mode) == 0) {
-    return edit_answer(prompt);
-  }
+  editing = input_is_terminal && ::tcgetattr(STDOUT_FILENO, &mode) == 0;
+  if (editing) return edit_answer(prompt);
   // The terminal's own line input, or piped input.
   return read_line_answer(prompt, input);
 }

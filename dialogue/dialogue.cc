@@ -39,7 +39,7 @@ RunFiles run_dialogue(const FontConversionKind& kind) {
   const console::Answer output_answer = console::read_answer(kind.output_prompt);
   if (output_answer.failed) end_run(1);
 
-  ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text, files::kPathSeparators);
+  ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text, files::kNameRules);
   // An answer cut at the bound names no file, whatever its first part does.
   files::File input = input_answer.too_long ? files::File() : files::open_for_reading(names.input_name);
   if (!input.is_open()) {

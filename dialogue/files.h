@@ -8,10 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "dialogue/names.h"
+
 namespace dialogue::files {
 
-// The characters after the last of which a path's own file name begins.
-extern const std::string_view kPathSeparators;
+// How this platform's paths are spelled.
+extern const NameRules kNameRules;
 
 // An open file, closed when dropped.
 class File {
@@ -67,6 +69,10 @@ bool is_refused_device(const File& file);
 // Empties a file on a disk; a pipe or a device is left as it is. False when
 // emptying failed.
 bool empty_file(const File& file);
+
+// The size of a file on a disk; nothing for a pipe or a device, whose
+// size is not known before it is read.
+std::optional<std::uint64_t> disk_file_size(const File& file);
 
 // Reads until `buffer` is full or the input ends; the number of bytes read,
 // or nothing on an error.

@@ -12,7 +12,7 @@
 
 namespace dialogue::files {
 
-const std::string_view kPathSeparators = "/";
+const NameRules kNameRules = kPosixNames;
 
 namespace {
 
@@ -89,6 +89,12 @@ bool empty_file(const File& file) {
   struct stat status {};
   if (::fstat(fd(file), &status) != 0) return false;
   return !S_ISREG(status.st_mode) || empty_open(file);
+}
+
+std::optional<std::uint64_t> disk_file_size(const File& file) {
+  struct stat status {};
+  if (::fstat(fd(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {

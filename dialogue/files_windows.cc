@@ -11,7 +11,7 @@
 
 namespace dialogue::files {
 
-const std::string_view kPathSeparators = "/\\:";
+const NameRules kNameRules = kWindowsNames;
 
 namespace {
 
@@ -97,6 +97,12 @@ bool same_file(const File& first, const File& second) {
 bool is_refused_device(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_CHAR; }
 
 bool empty_file(const File& file) { return !on_disk(file) || empty_from_start(file); }
+
+std::optional<std::uint64_t> disk_file_size(const File& file) {
+  LARGE_INTEGER size{};
+  if (!on_disk(file) || ::GetFileSizeEx(handle(file), &size) == 0) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
   if (is_refused_device(file)) return std::nullopt;

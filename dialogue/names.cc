@@ -11,32 +11,39 @@ std::string_view trim_spaces(std::string_view text) {
 
 namespace {
 
-// Where the first dot of the name's own part is.
-std::size_t own_dot(std::string_view name, std::string_view separators) {
-  const std::size_t last_separator = name.find_last_of(separators);
-  const std::size_t own_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
-  return name.find('.', own_start);
+std::string trimmed_name(std::string_view answer, const NameRules& rules) {
+  std::string_view name = trim_spaces(answer);
+  if (rules.quoted_answers && name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  return std::string(name);
 }
+
+// Where the path's own file name begins.
+std::size_t own_start(std::string_view name, const NameRules& rules) {
+  const std::size_t last_separator = name.find_last_of(rules.separators);
+  if (last_separator != std::string_view::npos) return last_separator + 1;
+  const bool drive = rules.drive_prefix && name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive ? 2 : 0;
+}
+
+constexpr bool has_dot(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
 }  // namespace
 
 ConversionFiles complete_names(const FontConversionKind& kind, std::string_view input_answer,
-                               std::string_view output_answer, std::string_view separators) {
-  ConversionFiles files{std::string(trim_spaces(input_answer)), std::string(trim_spaces(output_answer))};
-
-  // The stem runs up to and including the first dot; the first dot counts, not the last.
-  std::size_t stem_length = own_dot(files.input_name, separators);
-  if (stem_length == std::string::npos) {
-    stem_length = files.input_name.size() + 1;
-    files.input_name += kind.input_extension;
-  } else {
-    stem_length += 1;
-  }
+                               std::string_view output_answer, const NameRules& rules) {
+  ConversionFiles files{trimmed_name(input_answer, rules), trimmed_name(output_answer, rules)};
+  if (!has_dot(files.input_name)) files.input_name += kind.input_extension;
 
   if (files.output_name.empty()) {
-    files.output_name = files.input_name.substr(0, stem_length);
+    // The stem runs up to and including the first dot of the input's own
+    // name (the first dot counts, not the last), or is all of it and a dot.
+    const std::size_t dot = files.input_name.find('.', own_start(files.input_name, rules));
+    files.output_name = dot == std::string::npos ? files.input_name + '.' : files.input_name.substr(0, dot + 1);
     files.output_name += kind.derived_suffix;
-  } else if (own_dot(files.output_name, separators) == std::string::npos) {
+  } else if (!has_dot(files.output_name)) {
     files.output_name += kind.output_extension;
   }
   return files;

@@ -22,13 +22,28 @@ struct ConversionFiles {
   std::string output_name;
 };
 
+// How a platform spells its paths, as far as completing a name needs.
+struct NameRules {
+  // A path's own file name begins after the last of these...
+  std::string_view separators;
+  // ...or after a drive's colon, as in C:font.pf.
+  bool drive_prefix;
+  // An answer in double quotes, as a file manager copies a path, is the
+  // name between them: no file name can hold a double quote.
+  bool quoted_answers;
+};
+
+inline constexpr NameRules kPosixNames{"/", false, false};
+inline constexpr NameRules kWindowsNames{"/\\", true, true};
+
 // Removes all leading and trailing spaces; every other byte stays.
 std::string_view trim_spaces(std::string_view text);
 
-// Trims both answers and completes them into the two file names. Only a
-// name's own part, after the last of the `separators`, tells whether it has
-// a dot and where its stem ends: dots in folder names do not count.
+// Trims both answers and completes them into the two file names. A name
+// with a dot anywhere, in a folder's name too, gets no extension. A derived
+// output name keeps the input's folder: its stem ends at the first dot of
+// the input's own file name.
 ConversionFiles complete_names(const FontConversionKind& kind, std::string_view input_answer,
-                               std::string_view output_answer, std::string_view separators);
+                               std::string_view output_answer, const NameRules& rules);
 
 }  // namespace dialogue

@@ -10,16 +10,13 @@ namespace {
 constexpr FontConversionKind kPack = {"Enter PF font file name: ", "Enter FNT file name: ", ".pf", ".fnt", "fnt"};
 constexpr FontConversionKind kUnpack = {"Enter FNT file name: ", "Enter PF font file name: ", ".fnt", ".pf", "pf"};
 
-constexpr std::string_view kPosix = "/";
-constexpr std::string_view kWindows = "/\\:";
-
 struct NameCase {
   const FontConversionKind* kind;
   std::string_view input_line;  // as piped in, before trimming
   std::string_view output_line;
   std::string_view input_name;
   std::string_view output_name;
-  std::string_view separators = kPosix;
+  NameRules rules = kPosixNames;
 };
 
 // Each answer goes through the piped-line rules, then trimming and completion.
@@ -30,21 +27,34 @@ TEST(Names, TrimAndComplete) {
       {&kPack, "my.font.pf", "", "my.font.pf", "my.fnt"},  // the first dot counts
       {&kPack, "font", "out", "font.pf", "out.fnt"},
       {&kPack, "font", "out.bin", "font.pf", "out.bin"},
-      // Dots in folder names do not count, for the input, the derived
-      // output or a typed one.
-      {&kPack, "old.dir/font", "", "old.dir/font.pf", "old.dir/font.fnt"},
+      // A name with a dot anywhere, in a folder's name too, is used as
+      // typed; the derived output stays in the input's folder.
+      {&kPack, "old.dir/font", "", "old.dir/font", "old.dir/font.fnt"},
       {&kPack, "old.dir/font.pf", "", "old.dir/font.pf", "old.dir/font.fnt"},
+      {&kPack, "./font.pf", "", "./font.pf", "./font.fnt"},
       {&kPack, "../font.pf", "", "../font.pf", "../font.fnt"},
+      {&kPack, "a.b/c.d", "", "a.b/c.d", "a.b/c.fnt"},
       {&kPack, "a.b/my.font.pf", "", "a.b/my.font.pf", "a.b/my.fnt"},
-      {&kPack, "font", "sub.d/out", "font.pf", "sub.d/out.fnt"},
+      {&kPack, "font", "sub.d/out", "font.pf", "sub.d/out"},
       {&kPack, "font", "sub.d/out.bin", "font.pf", "sub.d/out.bin"},
       {&kPack, "dir/", "", "dir/.pf", "dir/.fnt"},
-      // A backslash and a drive's colon part folders on Windows only.
+      // A backslash and a drive's colon part folders on Windows only, and
+      // no other colon does.
       {&kPack, "C:\\Users\\john.doe\\font.pf", "", "C:\\Users\\john.doe\\font.pf", "C:\\Users\\john.fnt"},
       {&kPack, "C:\\Users\\john.doe\\font.pf", "", "C:\\Users\\john.doe\\font.pf",
-       "C:\\Users\\john.doe\\font.fnt", kWindows},
-      {&kPack, "D:font", "sub.d\\out", "D:font.pf", "sub.d\\out.fnt", kWindows},
-      {&kPack, "a.b/c", "", "a.b/c.pf", "a.b/c.fnt", kWindows},
+       "C:\\Users\\john.doe\\font.fnt", kWindowsNames},
+      {&kPack, "C:font.pf", "", "C:font.pf", "C:font.fnt", kWindowsNames},
+      {&kPack, "C:font", "", "C:font.pf", "C:font.fnt", kWindowsNames},
+      {&kPack, "a.b:c", "", "a.b:c", "a.fnt", kWindowsNames},
+      {&kPack, "1:a.b", "", "1:a.b", "1:a.fnt", kWindowsNames},
+      {&kPack, "D:font", "sub.d\\out", "D:font.pf", "sub.d\\out", kWindowsNames},
+      {&kPack, "a.b/c", "", "a.b/c", "a.b/c.fnt", kWindowsNames},
+      // On Windows an answer in double quotes is the name between them.
+      {&kPack, " \"C:\\My Fonts\\my font.pf\" ", "\"out\"", "C:\\My Fonts\\my font.pf", "out.fnt",
+       kWindowsNames},
+      {&kPack, "\"font\"", "", "font.pf", "font.fnt", kWindowsNames},
+      {&kPack, "\"font\"", "", "\"font\".pf", "\"font\".fnt"},
+      {&kPack, "\"", "", "\".pf", "\".fnt", kWindowsNames},
       {&kPack, "", "", ".pf", ".fnt"},
       {&kPack, "   ", "   ", ".pf", ".fnt"},
       {&kPack, " a b, 'c\" ", "", "a b, 'c\".pf", "a b, 'c\".fnt"},  // only spaces are trimmed
@@ -67,7 +77,7 @@ TEST(Names, TrimAndComplete) {
   for (const NameCase& c : cases) {
     const ConversionFiles files =
         complete_names(*c.kind, console::answer_from_line(c.input_line, false).text,
-                       console::answer_from_line(c.output_line, false).text, c.separators);
+                       console::answer_from_line(c.output_line, false).text, c.rules);
     EXPECT_EQ(files.input_name, c.input_name) << "input line: " << c.input_line;
     EXPECT_EQ(files.output_name, c.output_name) << "input line: " << c.input_line;
   }

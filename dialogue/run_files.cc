@@ -12,7 +12,8 @@ RunFiles::OutputCheck RunFiles::create_output() {
   if (!output_name_usable_) return OutputCheck::CannotCreate;
   output_ = files::open_output(names_.output_name);
   if (!output_.file.is_open()) return OutputCheck::CannotCreate;
-  // Emptying the output would destroy the input before it is read.
+  // Emptying an output that is the input, or writing a font over a
+  // device, would destroy what it holds.
   const OutputCheck check = files::same_file(input_, output_.file)       ? OutputCheck::IsInput
                             : files::is_refused_device(output_.file) ? OutputCheck::CannotCreate
                                                                      : OutputCheck::Ready;

@@ -27,6 +27,9 @@ class RunFiles {
   // bytes read, or nothing when reading failed.
   std::optional<std::span<const std::uint8_t>> read_input(std::span<std::uint8_t> buffer);
 
+  // The input's size, where the system gives it (a file on a disk).
+  std::optional<std::uint64_t> input_size() const { return files::disk_file_size(input_); }
+
   enum class OutputCheck { Ready, CannotCreate, IsInput };
 
   // The output-creation test: opens the output, creating it when missing,

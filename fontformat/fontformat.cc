@@ -20,7 +20,7 @@ std::uint32_t packed_glyph_offset(std::size_t code, std::uint8_t height) {
 }
 
 std::optional<std::uint8_t> pf_height(std::uint64_t size) {
-  if (size > kMaxPfSize) return std::nullopt;
+  if (size > kMaxPackablePfSize) return std::nullopt;
   return static_cast<std::uint8_t>(size / kGlyphCount);
 }
 

@@ -51,7 +51,7 @@ std::uint32_t packed_glyph_offset(std::size_t code, std::uint8_t height);
 // PF that converts to one: 256 glyphs of that height and up to 255 bytes
 // more.
 inline constexpr std::uint8_t kMaxPackedHeight = 254;
-inline constexpr std::size_t kMaxPfSize = kGlyphCount * (kMaxPackedHeight + 1) - 1;
+inline constexpr std::size_t kMaxPackablePfSize = kGlyphCount * (kMaxPackedHeight + 1) - 1;
 static_assert(kFirstRecord + (kGlyphCount - 1) * kMaxPackedHeight <= 0xFFFF);
 static_assert(kFirstRecord + (kGlyphCount - 1) * (kMaxPackedHeight + 1) > 0xFFFF);
 

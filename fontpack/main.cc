@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,12 +19,15 @@ int main() {
   // The whole FNT is built in one buffer: header, offset table, then the PF
   // itself, every byte of it. The PF is read once, up to one byte past the
   // largest that fits, so a larger or endless input shows as too large.
-  static std::array<std::uint8_t, ff::kFirstRecord + ff::kMaxPfSize + 1> font;
+  static std::array<std::uint8_t, ff::kFirstRecord + ff::kMaxPackablePfSize + 1> font;
   const auto pf = files.read_input(std::span(font).subspan(ff::kFirstRecord));
   if (!pf) dialogue::fail_read(files);
   const std::size_t size = pf->size();
-  if (size % ff::kGlyphCount != 0) dialogue::print_line(fontpack::kUntypicalSize);
   const auto height = ff::pf_height(size);
+  // Past the bound only a file on a disk tells its whole size; a stream
+  // read that far has none known.
+  const auto whole_size = height ? std::optional<std::uint64_t>(size) : files.input_size();
+  if (whole_size && *whole_size % ff::kGlyphCount != 0) dialogue::print_line(fontpack::kUntypicalSize);
   if (!height) dialogue::fail(fontpack::kTooLarge);
 
   dialogue::test_output_creation(files);

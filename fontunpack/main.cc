@@ -31,7 +31,7 @@ int main() {
       header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));
   dialogue::print_line(fontunpack::creating(std::to_string(header.height), width));
 
-  static std::array<std::uint8_t, fontunpack::kMaxPfSize> storage;
+  static std::array<std::uint8_t, fontunpack::kMaxUnpackedPfSize> storage;
   fontunpack::TruncatedCodes truncated;
   const auto pf = fontunpack::unpack_into(*fnt, header, storage, truncated);
   for (const std::uint8_t code : truncated) dialogue::print_line(fontunpack::truncated(std::to_string(code)));

@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxReadExtent = 0xFFFF + 1 + 2 * 255;
 static_assert(kMaxReadExtent == 66046);
 
 // The largest PF a conversion writes: 256 glyphs of 255 rows.
-inline constexpr std::size_t kMaxPfSize = fontformat::kGlyphCount * 255;
+inline constexpr std::size_t kMaxUnpackedPfSize = fontformat::kGlyphCount * 255;
 
 // Codes wider than 8, in order, once per code.
 using TruncatedCodes = std::vector<std::uint8_t>;

@@ -286,19 +286,29 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   terminal.wait_end();
 }
 
-TEST(Console, CtrlCEndsTheRunAndRestoresTheTerminal) {
-  const ScratchFolder folder;
-  folder.write("font.fnt", "keep");
-  Terminal terminal(kFontpack, folder);
-  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
-  terminal.type("font\r");
-  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
-  terminal.type("half");
-  terminal.type("\x03");
-  const int status = terminal.wait_end();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << terminal.shown();
-  EXPECT_TRUE(terminal.settings_restored());
-  EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.fnt", "keep"}}));
+// Ctrl-C, and every signal whose default ends a program, sent while an
+// answer is edited: the terminal is restored and the program ends by it.
+TEST(Console, AnEndingSignalRestoresTheTerminal) {
+  const int sent[] = {0 /* Ctrl-C typed */, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                      SIGPROF, SIGXCPU, SIGIO, SIGPWR};
+  for (const int signal_number : sent) {
+    SCOPED_TRACE(signal_number == 0 ? "Ctrl-C" : ::strsignal(signal_number));
+    const ScratchFolder folder;
+    folder.write("font.fnt", "keep");
+    Terminal terminal(kFontpack, folder);
+    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+    terminal.type("font\r");
+    ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
+    terminal.type("half");
+    ASSERT_TRUE(terminal.wait_for("half"));
+    if (signal_number == 0) terminal.type("\x03");
+    else terminal.signal(signal_number);
+    const int status = terminal.wait_end();
+    const int expected = signal_number == 0 ? SIGINT : signal_number;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status << terminal.shown();
+    EXPECT_TRUE(terminal.settings_restored());
+    EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.fnt", "keep"}}));
+  }
 }
 
 TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {

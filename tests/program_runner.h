@@ -74,6 +74,8 @@ struct RunOptions {
   bool closed_output = false;       // standard output a pipe whose reader has gone
   long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, -1 for none
   const char* input_path = nullptr;  // standard input from this file instead of the answers
+  bool nonblocking_input = false;    // standard input's pipe set O_NONBLOCK
+  int answers_delay_ms = 0;          // the answers are written this long after the start
 };
 
 struct RunResult {

@@ -196,6 +196,9 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
     ::close(from_child[0]);
     from_child[0] = -1;
   }
+  if (options.nonblocking_input) {
+    check(::fcntl(to_child[0], F_SETFL, ::fcntl(to_child[0], F_GETFL) | O_NONBLOCK) == 0, "fcntl");
+  }
   const pid_t pid = ::fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
@@ -224,7 +227,10 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   ::close(from_child[1]);
   // The answers go in from a thread of their own: a long one may fill the
   // pipe while the program's echo fills the other.
-  std::thread feeder([fd = to_child[1], bytes = std::string(input)] { write_and_close(fd, bytes); });
+  std::thread feeder([fd = to_child[1], bytes = std::string(input), delay = options.answers_delay_ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    write_and_close(fd, bytes);
+  });
 
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

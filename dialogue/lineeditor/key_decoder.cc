@@ -17,8 +17,11 @@ bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
 // The other keys that terminals send as ESC O and one byte: the arrows,
-// Home and End, keypad 5 and Enter, and F1 to F4.
-constexpr std::string_view kOtherSs3Finals = "ABCDEFHMPQRS";
+// Home and End, keypad 5 and Enter, F1 to F4, and rxvt's arrows with Ctrl.
+constexpr std::string_view kOtherSs3Finals = "ABCDEFHMPQRSabcd";
+// A mouse report in xterm's first form: ESC [ M and three bytes, the
+// button and the column and row, each of any value.
+constexpr int kMouseReportBytes = 3;
 
 }  // namespace
 
@@ -53,6 +56,11 @@ Keys KeyDecoder::lone_escape(std::string rest) {
 
 Keys KeyDecoder::timeout() {
   if (state_ == State::Ground) return {};
+  if (state_ == State::Mouse) {
+    // A mouse report cut short types nothing.
+    state_ = State::Ground;
+    return {};
+  }
   return lone_escape(std::move(sequence_));
 }
 
@@ -143,6 +151,11 @@ Keys KeyDecoder::feed(std::uint8_t byte) {
           keep(byte);
           return {};
         }
+        if (byte == 'M' && sequence_ == "[") {
+          state_ = State::Mouse;
+          mouse_bytes_ = kMouseReportBytes;
+          return {};
+        }
         state_ = State::Ground;
         return csi_final(byte);
       }
@@ -154,6 +167,10 @@ Keys KeyDecoder::feed(std::uint8_t byte) {
         return {};
       }
       break;
+
+    case State::Mouse:
+      if (--mouse_bytes_ == 0) state_ = State::Ground;
+      return {};
 
     case State::Ss3:
       if (is_parameter(byte)) {

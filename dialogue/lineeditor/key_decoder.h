@@ -67,7 +67,7 @@ class KeyDecoder {
   Keys timeout();
 
  private:
-  enum class State { Ground, Escape, Csi, CsiBracket, Ss3 };
+  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Mouse };
 
   Keys ground(std::uint8_t byte);
   // The Esc stood alone: it clears, and `rest`, the bytes that came after
@@ -81,6 +81,7 @@ class KeyDecoder {
   std::string sequence_;  // the bytes after the Esc so far
   std::string params_;    // the parameter bytes among them
   bool unknown_ = false;  // intermediate bytes, or too long: no key the editor uses
+  int mouse_bytes_ = 0;   // the bytes of a mouse report still to come
 };
 
 }  // namespace lineeditor

@@ -1,9 +1,20 @@
 #include "dialogue/lineeditor/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+
+#include "dialogue/lineeditor/char_width_table.h"
 
 namespace lineeditor {
 namespace {
+
+template <std::size_t N>
+bool in(const width_table::Range (&ranges)[N], char32_t code) {
+  const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), code,
+                                      [](char32_t c, const width_table::Range& range) { return c < range.first; });
+  return after != std::begin(ranges) && code <= std::prev(after)->second;
+}
 
 bool continuation(std::string_view text, std::size_t at, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
   if (at >= text.size()) return false;
@@ -60,6 +71,15 @@ std::string utf8_of(char32_t code) {
   return out;
 }
 
+std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length) {
+  if (length == 1) return 1;
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<std::uint8_t>(text[at + i])); };
+  char32_t code = byte(0) & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3Fu);
+  if (in(width_table::kZero, code)) return 0;
+  return in(width_table::kWide, code) ? 2 : 1;
+}
+
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) ++count;
@@ -78,18 +98,37 @@ static std::size_t known_start(std::string_view text, std::size_t at) {
   return at < 3 ? 0 : at;
 }
 
-std::size_t LineEditor::previous_start() const {
-  std::size_t start = known_start(text_, cursor_ - 1);
-  for (std::size_t at = start; at < cursor_; at += char_length(text_, at)) start = at;
+// The start of the character that ends at `end`.
+static std::size_t char_start_before(std::string_view text, std::size_t end) {
+  std::size_t start = known_start(text, end - 1);
+  for (std::size_t at = start; at < end; at += char_length(text, at)) start = at;
   return start;
 }
 
+static bool zero_width_at(std::string_view text, std::size_t at) {
+  return char_columns(text, at, char_length(text, at)) == 0;
+}
+
+std::size_t LineEditor::previous_start() const {
+  std::size_t start = char_start_before(text_, cursor_);
+  while (start > 0 && zero_width_at(text_, start)) start = char_start_before(text_, start);
+  return start;
+}
+
+std::size_t LineEditor::next_end() const {
+  std::size_t end = cursor_ + char_length(text_, cursor_);
+  while (end < text_.size() && zero_width_at(text_, end)) end += char_length(text_, end);
+  return end;
+}
+
 // Bytes that join into one character around the cursor leave it inside
-// that character; it then goes to the character's end.
+// that character, and a character typed before zero-width ones takes them
+// on; the cursor then goes to the end of what is shown as one.
 void LineEditor::snap_cursor() {
   if (cursor_ == 0) return;
   std::size_t at = known_start(text_, cursor_ - 1);
   while (at < cursor_) at += char_length(text_, at);
+  while (at < text_.size() && zero_width_at(text_, at)) at += char_length(text_, at);
   cursor_ = at;
 }
 
@@ -120,7 +159,7 @@ bool LineEditor::apply(Key key) {
       break;
     case KeyKind::Delete:
       if (cursor_ < text_.size()) {
-        text_.erase(cursor_, char_length(text_, cursor_));
+        text_.erase(cursor_, next_end() - cursor_);
         snap_cursor();
       }
       break;
@@ -138,7 +177,7 @@ bool LineEditor::apply(Key key) {
       if (cursor_ > 0) cursor_ = previous_start();
       break;
     case KeyKind::Right:
-      if (cursor_ < text_.size()) cursor_ += char_length(text_, cursor_);
+      if (cursor_ < text_.size()) cursor_ = next_end();
       break;
     case KeyKind::Enter:
       break;

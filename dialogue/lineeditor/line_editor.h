@@ -1,8 +1,9 @@
 // The answer being typed and the cursor in it.
 //
 // A character is one valid UTF-8 sequence, or one byte that is not part of
-// such a sequence; the cursor moves and deletes by characters while the
-// answer keeps exactly the bytes typed.
+// such a sequence. The cursor moves and deletes by what a terminal shows as
+// one: a character with the zero-width ones that follow it, as a letter
+// with its combining accents. The answer keeps exactly the bytes typed.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,12 @@ namespace lineeditor {
 
 // The length of the character that starts at `at` (at < text.size()).
 std::size_t char_length(std::string_view text, std::size_t at);
+
+// The columns a character takes on a terminal: two for East Asian wide
+// and fullwidth ones, none for combining marks and format characters, one
+// for the rest and for a byte that is no valid sequence, as the table made
+// from the Unicode data says. `length` is char_length(text, at).
+std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length);
 
 // The number of characters in `text`.
 std::size_t char_count(std::string_view text);
@@ -40,7 +47,10 @@ class LineEditor {
   std::size_t cursor_column() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
  private:
   bool insert(std::string_view bytes);
+  // Where the shown character before the cursor starts, and where the one
+  // at the cursor ends.
   std::size_t previous_start() const;
+  std::size_t next_end() const;
   void snap_cursor();
 
   std::string text_;

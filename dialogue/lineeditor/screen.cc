@@ -4,17 +4,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "dialogue/lineeditor/char_width_table.h"
 
 namespace lineeditor {
 namespace {
-
-template <std::size_t N>
-bool in(const width_table::Range (&ranges)[N], char32_t code) {
-  const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), code,
-                                      [](char32_t c, const width_table::Range& range) { return c < range.first; });
-  return after != std::begin(ranges) && code <= std::prev(after)->second;
-}
 
 // Moves up so many rows and to a column, as "up, to the first column"
 // and "to this column", which every terminal and the Windows console take
@@ -50,15 +42,6 @@ std::string row_text(std::string_view text, const std::vector<std::size_t>& star
 }
 
 }  // namespace
-
-std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length) {
-  if (length == 1) return 1;
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<std::uint8_t>(text[at + i])); };
-  char32_t code = byte(0) & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3Fu);
-  if (in(width_table::kZero, code)) return 0;
-  return in(width_table::kWide, code) ? 2 : 1;
-}
 
 // Rows break where the next character would pass the last column; a
 // cursor left at the margin is shown at the start of the row after.

@@ -19,12 +19,6 @@
 
 namespace lineeditor {
 
-// The columns a character takes on a terminal: two for East Asian wide
-// and fullwidth ones, none for combining marks and format characters, one
-// for the rest and for a byte that is no valid sequence, as the table made
-// from the Unicode data says. `length` is char_length(text, at).
-std::size_t char_columns(std::string_view text, std::size_t at, std::size_t length);
-
 // What a terminal does to the rows already drawn when it gets narrower:
 // xterm cuts each row at the new width, while tmux, GNU screen and most
 // others wrap each row's text again over as many rows as it now takes.
