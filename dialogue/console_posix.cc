@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "dialogue/console.h"
@@ -198,16 +199,24 @@ class SignalGuard {
 
 enum class Wait { Byte, Nothing, Timeout, Signal, HangUp };
 
-// Waits for a key with the signals of `mask` let through, atomically, so
-// that none that comes just before the wait is missed; `briefly` for the
-// rest of an escape sequence. A hang-up or a failed read shows as HangUp.
-Wait wait_for_byte(bool briefly, const sigset_t* mask) {
-  if (!input.empty()) return Wait::Byte;
-  const timespec brief{0, kSequenceWaitNanoseconds};
+// Waits until standard input is readable, at most `timeout` (none: as long
+// as it takes), with the signals of `mask` let through, atomically, so that
+// none that comes just before the wait is missed; without a mask they stay
+// as they are. pselect's result.
+int wait_readable(const timespec* timeout, const sigset_t* mask) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(STDIN_FILENO, &readable);
-  const int ready = ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, briefly ? &brief : nullptr, mask);
+  return ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, timeout, mask);
+}
+
+constexpr timespec kBriefWait{0, kSequenceWaitNanoseconds};
+
+// Waits for a key, `briefly` for the rest of an escape sequence. A hang-up
+// or a failed read shows as HangUp.
+Wait wait_for_byte(bool briefly, const sigset_t* mask) {
+  if (!input.empty()) return Wait::Byte;
+  const int ready = wait_readable(briefly ? &kBriefWait : nullptr, mask);
   if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::HangUp;
   if (ready == 0) return Wait::Timeout;
   // A hang-up shows as readable too: the read tells.
@@ -218,49 +227,85 @@ Wait wait_for_byte(bool briefly, const sigset_t* mask) {
 
 void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 
-// Asks a terminal that wraps its rows again which row its cursor is on
-// after a resize, as ESC [ 6 n: how many drawn rows it let go of, or
-// brought back, is then known. The reply comes in with the keys; the keys
-// typed meanwhile are kept for the editor, in their order. Without a reply
-// within the wait, renewed a few times while keys come, or with a hang-up,
-// the row stays unknown.
-std::size_t ask_cursor_row() {
+// Asks the terminal where its cursor is, as ESC [ 6 n. The reply comes in
+// with the keys; the keys typed meanwhile are kept for the editor, in their
+// order. Without a reply within the wait, renewed a few times while keys
+// come, or with a hang-up, the place stays unknown. The signals stay
+// blocked, to be taken at the next wait for a key.
+std::optional<CursorReport> ask_cursor() {
   write_out("\x1b[6n");
+  // Keys read before and not yet taken stay first.
   std::string keys;
-  for (int wait = 0; wait < kReplyWaits; ++wait) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
-    timespec brief{0, kSequenceWaitNanoseconds};
-    // The signals stay blocked, to be taken at the next wait for a key.
-    if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, &brief, nullptr) <= 0) break;
-    if (input.read_some() <= 0) break;
+  while (!input.empty() && keys.size() < InputBuffer::kPutBackSize) keys += static_cast<char>(input.take());
+  std::optional<CursorReport> reply;
+  for (int wait = 0; wait < kReplyWaits && !reply && keys.size() < InputBuffer::kPutBackSize; ++wait) {
+    if (wait_readable(&kBriefWait, nullptr) <= 0 || input.read_some() <= 0) break;
     while (!input.empty() && keys.size() < InputBuffer::kPutBackSize) keys += static_cast<char>(input.take());
-    if (const auto reply = find_cursor_report(keys)) {
-      keys.erase(reply->at, reply->length);
-      input.put_back(keys);
-      return reply->row;
-    }
-    if (keys.size() >= InputBuffer::kPutBackSize) break;
+    reply = find_cursor_report(keys);
   }
+  if (reply) keys.erase(reply->at, reply->length);
   input.put_back(keys);
-  return ScreenSize::kNotKnown;
+  return reply;
 }
 
-lineeditor::Reflow reflow_of_this_terminal() {
-  const char* term = std::getenv("TERM");
-  const bool multiplexer = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
-  return terminal_reflow(term != nullptr ? term : "", multiplexer, std::getenv("XTERM_VERSION") != nullptr);
+// Whether the terminal was resized again, taking that resize's signal.
+bool resized_again() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (::sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) return false;
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGWINCH);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the handler takes it here
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  pending_resize = 0;
+  return true;
 }
+
+// The terminal's size after a resize and where its cursor is then. A
+// resize that comes while the terminal is asked makes the reply stale: it
+// is asked again, a few times at most.
+ScreenSize size_after_resize() {
+  ScreenSize size = screen_size();
+  for (int ask = 0; ask < kReplyWaits; ++ask) {
+    const auto reply = ask_cursor();
+    if (resized_again()) {
+      size = screen_size();
+      continue;
+    }
+    if (reply) {
+      size.cursor_row = reply->row;
+      size.cursor_column = reply->column;
+    }
+    break;
+  }
+  return size;
+}
+
+// How the terminal treats its rows, as its replies have shown: it stays the
+// same terminal from one answer to the next.
+std::optional<lineeditor::Reflow> terminal_reflow;
 
 Answer edit_answer(std::string_view prompt) {
-  const lineeditor::Reflow reflow = reflow_of_this_terminal();
-  EditSession session(prompt, reflow);
+  EditSession session(prompt, terminal_reflow);
   SignalGuard signals;
   const bool raw = enter_raw_mode();
-  draw(session.redraw(screen_size()));
+  // Keys are drawn at the size the last resize gave: one that has come
+  // since is followed at the next wait, with the terminal asked.
+  ScreenSize size = screen_size();
+  draw(session.redraw(size));
+  bool locate = raw;  // where the drawing starts is asked once it is on the screen
 
+  const auto end_with = [&](Answer answer) {
+    if (raw) leave_raw_mode();
+    terminal_reflow = session.reflow();
+    return answer;
+  };
   for (;;) {
+    if (locate) {
+      locate = false;
+      if (const auto reply = ask_cursor()) session.locate(reply->row);
+    }
     Wait wait = wait_for_byte(session.awaiting_sequence(), signals.wait_mask());
     if (wait == Wait::Nothing) continue;
     if (wait == Wait::HangUp) {
@@ -269,21 +314,18 @@ Answer edit_answer(std::string_view prompt) {
       signals.take_pending();
       if (pending_end != 0) wait = Wait::Signal;
     }
-    if (wait == Wait::HangUp) {
-      if (raw) leave_raw_mode();
-      return {session.editor().text(), false, true};
-    }
+    if (wait == Wait::HangUp) return end_with({session.editor().text(), false, true});
     if (wait == Wait::Signal) {
       // The shell starts a fresh line after a program it ran stops or ends
       // by a signal; the cursor goes to the answer's end for it.
       if (pending_end != 0) {
-        draw(session.redraw_at_end(screen_size()));
+        draw(session.redraw_at_end(size));
         if (raw) leave_raw_mode();
         signals.end_by(pending_end);
       }
       if (pending_stop != 0) {
         pending_stop = 0;
-        draw(session.redraw_at_end(screen_size()));
+        draw(session.redraw_at_end(size));
         if (raw) leave_raw_mode();
         signals.stop();
         pending_continue = 1;
@@ -294,12 +336,14 @@ Answer edit_answer(std::string_view prompt) {
         pending_continue = 0;
         if (raw) enter_raw_mode();
         session.restart();
+        locate = raw;
       }
-      const bool resized = pending_resize != 0;
-      pending_resize = 0;
-      ScreenSize size = screen_size();
-      if (resized && raw && reflow == lineeditor::Reflow::Rewrap) size.cursor_row = ask_cursor_row();
+      if (pending_resize != 0) {
+        pending_resize = 0;
+        size = raw ? size_after_resize() : screen_size();
+      }
       draw(session.redraw(size));
+      size.cursor_row = size.cursor_column = ScreenSize::kNotKnown;
       continue;
     }
 
@@ -308,22 +352,14 @@ Answer edit_answer(std::string_view prompt) {
     // Every key already read is applied before the screen is drawn again.
     while (!done && !input.empty()) done = session.feed(input.take());
     if (done) {
-      draw(session.finish(screen_size()));
-      if (raw) leave_raw_mode();
-      return {session.editor().text(), false, false};
+      draw(session.finish(size));
+      return end_with({session.editor().text(), false, false});
     }
-    draw(session.redraw(screen_size()));
+    draw(session.redraw(size));
   }
 }
 
 }  // namespace
-
-lineeditor::Reflow terminal_reflow(std::string_view term, bool multiplexer, bool xterm) {
-  // A multiplexer is the terminal its programs see, whatever shows it.
-  if (multiplexer || term.starts_with("screen") || term.starts_with("tmux")) return lineeditor::Reflow::Rewrap;
-  if (xterm || term == "linux" || term == "st" || term.starts_with("st-")) return lineeditor::Reflow::Cut;
-  return lineeditor::Reflow::Rewrap;
-}
 
 std::optional<CursorReport> find_cursor_report(std::string_view keys) {
   // Reads a number of 1 to 6 digits at `i` and then `end`, moving `i`
@@ -339,7 +375,9 @@ std::optional<CursorReport> find_cursor_report(std::string_view keys) {
     std::size_t i = at + 2;
     std::size_t row = 0;
     std::size_t column = 0;
-    if (number(i, row, ';') && number(i, column, 'R')) return CursorReport{at, i - at, row > 0 ? row - 1 : 0};
+    if (number(i, row, ';') && number(i, column, 'R')) {
+      return CursorReport{at, i - at, row > 0 ? row - 1 : 0, column > 0 ? column - 1 : 0};
+    }
   }
   return std::nullopt;
 }
@@ -363,20 +401,15 @@ std::string terminal_bytes(const Drawing& drawing) {
         out += "\x1b[K";
         break;
       case DrawKind::EraseBelow:
-        // Deleted, the rows take with them GNU screen's note that a row goes
-        // on in the next, which erasing leaves. Blank rows come in below.
-        sequence(op.count, 'M');
-        break;
-      case DrawKind::EraseBelowFromTop:
-        // GNU screen keeps rows deleted at the top in its scrollback, and
-        // tmux a screen erased from the top: a blank row goes in on top, and
-        // the rows from the one after it are deleted.
-        out += "\x1b[L\x1b[B";
-        sequence(op.count, 'M');
-        out += "\x1b[A";
+        // Blank rows put in: the rows from here down go off the bottom,
+        // with GNU screen's note that a row goes on in the next, which
+        // erasing would leave, and none goes into the scrollback, as rows
+        // deleted or a screen erased from the top do in GNU screen and tmux.
+        sequence(op.count, 'L');
         break;
       case DrawKind::UpToFirstColumn:
-        sequence(op.count, 'F');
+        sequence(op.count, 'A');
+        out += '\r';
         break;
       case DrawKind::ToColumn:
         if (op.count == 0) out += '\r';

@@ -14,10 +14,9 @@ TEST(TerminalBytes, EachOperation) {
       {{DrawKind::Text, 0, "ab\xc3\xa9"}, "ab\xc3\xa9"},
       {{DrawKind::NewLine}, "\r\n"},
       {{DrawKind::EraseRow}, "\x1b[K"},
-      {{DrawKind::EraseBelow, 24}, "\x1b[24M"},
-      {{DrawKind::EraseBelowFromTop, 24}, "\x1b[L\x1b[B\x1b[24M\x1b[A"},
-      {{DrawKind::UpToFirstColumn, 1}, "\x1b[1F"},
-      {{DrawKind::UpToFirstColumn, 12}, "\x1b[12F"},
+      {{DrawKind::EraseBelow, 24}, "\x1b[24L"},
+      {{DrawKind::UpToFirstColumn, 1}, "\x1b[1A\r"},
+      {{DrawKind::UpToFirstColumn, 12}, "\x1b[12A\r"},
       {{DrawKind::ToColumn, 0}, "\r"},
       {{DrawKind::ToColumn, 5}, "\x1b[6G"},
   };
@@ -26,38 +25,15 @@ TEST(TerminalBytes, EachOperation) {
             "\r\x1b[KP> x");
 }
 
-TEST(TerminalReflow, AsTheEnvironmentTellsTheTerminal) {
-  using lineeditor::Reflow;
-  struct Case {
-    std::string_view term;
-    bool multiplexer;
-    bool xterm;
-    Reflow reflow;
-  };
-  const Case cases[] = {
-      {"xterm-256color", false, true, Reflow::Cut},
-      {"linux", false, false, Reflow::Cut},
-      {"st-256color", false, false, Reflow::Cut},
-      {"screen", false, false, Reflow::Rewrap},  // tmux's own, and GNU screen's, also over ssh
-      {"tmux-256color", false, false, Reflow::Rewrap},
-      {"xterm-256color", true, true, Reflow::Rewrap},  // tmux or GNU screen started in xterm
-      {"xterm-256color", false, false, Reflow::Rewrap},  // VTE, Konsole, kitty...
-      {"", false, false, Reflow::Rewrap},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(terminal_reflow(c.term, c.multiplexer, c.xterm), c.reflow) << c.term << c.multiplexer << c.xterm;
-  }
-}
-
 TEST(CursorReport, FoundAmongKeys) {
   struct Case {
     std::string_view keys;
     std::optional<CursorReport> report;
   };
   const Case cases[] = {
-      {"\x1b[5;10R", CursorReport{0, 7, 4}},
-      {"ab\x1b[12;1Rcd", CursorReport{2, 7, 11}},
-      {"\x1b[A\x1b[1;1R", CursorReport{3, 6, 0}},  // after a key's sequence
+      {"\x1b[5;10R", CursorReport{0, 7, 4, 9}},
+      {"ab\x1b[12;1Rcd", CursorReport{2, 7, 11, 0}},
+      {"\x1b[A\x1b[1;1R", CursorReport{3, 6, 0, 0}},  // after a key's sequence
       {"\x1b[1;2", std::nullopt},                // not all there yet
       {"\x1b[5R", std::nullopt},
       {"\x1b[;5R", std::nullopt},
@@ -71,6 +47,7 @@ TEST(CursorReport, FoundAmongKeys) {
     EXPECT_EQ(found->at, c.report->at) << c.keys;
     EXPECT_EQ(found->length, c.report->length) << c.keys;
     EXPECT_EQ(found->row, c.report->row) << c.keys;
+    EXPECT_EQ(found->column, c.report->column) << c.keys;
   }
 }
 

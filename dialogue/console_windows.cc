@@ -170,7 +170,7 @@ void draw(const Drawing& drawing) {
     ::GetConsoleScreenBufferInfo(out, &info);
     COORD at = info.dwCursorPosition;
     const auto count = static_cast<std::size_t>(op.count);
-    if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow || op.kind == DrawKind::EraseBelowFromTop) {
+    if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow) {
       // Below: every row down to the window's last.
       const bool below = op.kind != DrawKind::EraseRow;
       const DWORD rows_below = below && info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
@@ -269,7 +269,8 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
 }
 
 Answer edit_answer(std::string_view prompt) {
-  EditSession session(prompt);
+  // The console cuts its rows at a new width, as far as the drawing goes.
+  EditSession session(prompt, lineeditor::Reflow::Cut);
   Utf8Encoder encoder;
   draw(session.redraw(screen_size()));
   for (;;) {

@@ -37,26 +37,15 @@ struct TerminalOptions {
   unsigned short rows = 24;
   bool ignore_hangup = false;  // started as under nohup
   bool piped_output = false;   // standard output a pipe, as under `| tee log`
-  // Set for the program, in an environment otherwise the test's own
-  // without what tells the terminal: TERM is xterm-256color unless given.
+  // Set for the program, in an environment otherwise the test's own.
   std::vector<std::string> environment = {};
 };
 
 extern "C" char** environ;
 
 std::vector<std::string> program_environment(const std::vector<std::string>& extra) {
-  const auto name_of = [](std::string_view variable) { return variable.substr(0, variable.find('=')); };
   std::vector<std::string> out = extra;
-  const auto given = [&](std::string_view name) {
-    return std::any_of(extra.begin(), extra.end(), [&](const std::string& e) { return name_of(e) == name; });
-  };
-  if (!given("TERM")) out.emplace_back("TERM=xterm-256color");
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view name = name_of(*entry);
-    if (name != "TERM" && name != "TMUX" && name != "STY" && name != "XTERM_VERSION" && !given(name)) {
-      out.emplace_back(*entry);
-    }
-  }
+  for (char** entry = environ; *entry != nullptr; ++entry) out.emplace_back(*entry);
   return out;
 }
 
@@ -418,59 +407,81 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   terminal.wait_end();
 }
 
-// A narrower terminal: the program goes up as many rows as the terminal
-// its environment names has made of the rows drawn, wrapped again or cut.
-// One that wraps them again is asked where its cursor is, and keys typed
-// before its reply are kept.
-TEST(Console, ANarrowerTerminalIsDrawnForHowItTreatsItsRows) {
+// A narrower terminal: the program asks where the cursor is, and its
+// reply tells how the terminal treats its rows. Keys typed before the reply
+// are kept. The bytes are those of a screen given the same replies.
+TEST(Console, ANarrowerTerminalIsDrawnAsItsReplyTells) {
   struct ReflowCase {
     std::string name;
-    std::vector<std::string> environment;
-    lineeditor::Reflow reflow;
-    std::string reply;  // to the question, with keys typed before it; none when empty
-    std::size_t cursor_row;
+    std::string reply;  // to the question after the resize, with keys typed before it; none when empty
+    std::size_t row;
+    std::size_t column;
   };
   constexpr std::size_t kNotKnown = lineeditor::ScreenSize::kNotKnown;
-  const std::vector<std::string> tmux = {"TMUX=/tmp/tmux-1000/default,1,0", "TERM=screen"};
   const ReflowCase cases[] = {
-      // tmux let go of the prompt's first row, and the cursor is on the top row.
-      {"tmux, its reply with a key before it", tmux, lineeditor::Reflow::Rewrap, "b\x1b[1;16R", 0},
-      {"tmux, no reply", tmux, lineeditor::Reflow::Rewrap, "", kNotKnown},
-      {"xterm, no question", {"XTERM_VERSION=XTerm(379)"}, lineeditor::Reflow::Cut, "", kNotKnown},
+      // 75 columns on two rows of 40; at 20 columns the cursor's column is
+      // 15 where the rows were wrapped again, 19 where they were cut.
+      {"wrapped again, a key before the reply", "b\x1b[4;16R", 3, 15},
+      {"cut", "\x1b[2;20R", 1, 19},
+      {"no reply", "", kNotKnown, kNotKnown},
   };
   for (const ReflowCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
-    Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10, .environment = c.environment});
+    Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
     const std::string prompt = "Enter PF font file name: ";
-    ASSERT_TRUE(terminal.wait_for(prompt));
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n"));
+    terminal.type("\x1b[1;1R");  // the drawing starts on the top row
     const std::string answer(50, 'a');
-    terminal.type(answer);
-    ASSERT_TRUE(terminal.wait_for(answer.substr(0, 15))) << terminal.shown();
-
     lineeditor::LineEditor editor;
-    lineeditor::Screen screen(prompt, c.reflow);
+    lineeditor::Screen screen(prompt);
     screen.redraw(editor, {40, 10});
+    screen.locate(0);
     for (const char ch : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(ch)});
     const std::string typed = dialogue::console::terminal_bytes(screen.redraw(editor, {40, 10}));
+    terminal.type(answer);
     ASSERT_TRUE(terminal.wait_for(typed)) << terminal.shown();
-    const std::string question = c.reflow == lineeditor::Reflow::Rewrap ? "\x1b[6n" : "";
     terminal.resize(20, 10);
-    if (!c.reply.empty()) {
-      ASSERT_TRUE(terminal.wait_for(typed + question)) << terminal.shown();
-      terminal.type(c.reply);
-    }
-    const std::string narrower =
-        dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10, c.cursor_row}));
-    ASSERT_TRUE(terminal.wait_for(typed + question + narrower)) << terminal.shown();
+    ASSERT_TRUE(terminal.wait_for(typed + "\x1b[6n")) << terminal.shown();
+    if (!c.reply.empty()) terminal.type(c.reply);
+    const std::string narrower = dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10, c.row, c.column}));
+    ASSERT_TRUE(terminal.wait_for(typed + "\x1b[6n" + narrower)) << terminal.shown();
     terminal.type("\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
     terminal.type("\r");
     terminal.wait_end();
-    const std::string name = answer + (c.reply.empty() ? "" : "b");
+    const std::string name = answer + (c.name.find("a key") != std::string::npos ? "b" : "");
     EXPECT_NE(terminal.shown().find("Error: File '" + name + ".pf' not found!"), std::string::npos)
         << terminal.shown();
   }
+}
+
+// Neither program reads its environment: under a getenv that ends the
+// program at any call, both run to their end, at a terminal resized while
+// an answer is edited and with piped answers.
+TEST(Console, NoProgramReadsItsEnvironment) {
+#ifdef NO_GETENV_PATH
+  const std::string preload = std::string("LD_PRELOAD=") + NO_GETENV_PATH;
+  for (const char* program : {kFontpack, kFontunpack}) {
+    SCOPED_TRACE(program);
+    const ScratchFolder folder;
+    Terminal terminal(program, folder, {.environment = {preload}});
+    ASSERT_TRUE(terminal.wait_for("name: ")) << terminal.shown();
+    terminal.type("abc");
+    ASSERT_TRUE(terminal.wait_for("abc"));
+    terminal.resize(10, 5);
+    terminal.type("\r\r");
+    const int status = terminal.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << terminal.shown();
+    EXPECT_EQ(terminal.shown().find("getenv"), std::string::npos) << terminal.shown();
+
+    const RunResult piped = run_piped(program, folder, "abc\n\n", {.preload = NO_GETENV_PATH});
+    EXPECT_EQ(piped.status, 1) << piped.output;
+    EXPECT_NE(piped.output.find("not found"), std::string::npos) << piped.output;
+  }
+#else
+  GTEST_SKIP() << "built with the sanitizers, whose runtime must be loaded first: no getenv is interposed";
+#endif
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ struct RunOptions {
   const char* input_path = nullptr;  // standard input from this file instead of the answers
   bool nonblocking_input = false;    // standard input's pipe set O_NONBLOCK
   int answers_delay_ms = 0;          // the answers are written this long after the start
+  const char* preload = nullptr;     // a library the program is started with, as LD_PRELOAD
 };
 
 struct RunResult {

@@ -220,6 +220,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+    if (options.preload != nullptr && ::setenv("LD_PRELOAD", options.preload, 1) != 0) ::_exit(127);
     ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(127);
   }

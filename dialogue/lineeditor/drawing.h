@@ -14,10 +14,10 @@ enum class DrawKind {
   Text,             // characters written at the cursor, which stay on its row
   NewLine,          // to the first column of the next row, scrolling at the bottom
   EraseRow,         // blanks the row from the cursor to its end
-  EraseBelow,         // at a row's first column, blanks it and the rows below, `count`
-                      // in all or as many as there are, which are then lines of their
-                      // own, not parts of the lines before
-  EraseBelowFromTop,  // the same on the screen's top row, keeping the scrollback as it is
+  EraseBelow,       // at a row's first column, puts `count` blank rows in its place, the
+                    // rows from it down going off the screen's bottom: every row from
+                    // there down is blank, a line of its own, and nothing goes into
+                    // the scrollback
   UpToFirstColumn,  // `count` rows up, to the first column
   ToColumn,         // to column `count` of the row, counted from 0
 };

@@ -3,7 +3,9 @@
 // it returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dialogue/lineeditor/key_decoder.h"
@@ -14,7 +16,8 @@ namespace lineeditor {
 
 class EditSession {
  public:
-  explicit EditSession(std::string_view prompt, Reflow reflow = Reflow::Cut) : screen_(prompt, reflow) {}
+  explicit EditSession(std::string_view prompt, std::optional<Reflow> reflow = std::nullopt)
+      : screen_(prompt, reflow) {}
 
   // Takes one byte as a terminal sends it; true when it ended the answer.
   bool feed(std::uint8_t byte);
@@ -33,6 +36,11 @@ class EditSession {
   Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.
   void restart() { screen_.restart(); }
+  // The terminal says which row its cursor is on, nothing resized since
+  // the last drawing.
+  void locate(std::size_t cursor_row) { screen_.locate(cursor_row); }
+  // How the terminal treats its rows, as far as it has shown.
+  std::optional<Reflow> reflow() const { return screen_.reflow(); }
 
   const LineEditor& editor() const { return editor_; }
 

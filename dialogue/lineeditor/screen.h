@@ -7,9 +7,17 @@
 // stands on a character drawn there, a space after the answer's end, so a
 // terminal that wraps the rows again when it gets narrower takes the cursor
 // along with that character.
+//
+// After a resize the rows drawn are wherever the terminal put them: a
+// terminal that cuts its rows keeps them, one that wraps them again (tmux,
+// GNU screen and most others) moves the cursor along with its character.
+// Where the terminal says its cursor is, the column tells the two apart,
+// and the row where the drawing now starts; the drawing goes up from the
+// cursor only as far as it can be sure are rows it drew itself.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +28,9 @@
 namespace lineeditor {
 
 // What a terminal does to the rows already drawn when it gets narrower:
-// xterm cuts each row at the new width, while tmux, GNU screen and most
-// others wrap each row's text again over as many rows as it now takes.
+// xterm and the Linux console cut each row at the new width, while tmux,
+// GNU screen and most others wrap each row's text again over as many rows
+// as it now takes.
 enum class Reflow { Cut, Rewrap };
 
 struct ScreenSize {
@@ -29,14 +38,18 @@ struct ScreenSize {
 
   std::size_t width = 80;
   std::size_t height = 0;  // 0 when not known: as many rows as needed
-  // The screen row the terminal says its cursor is on, counted from 0, when
-  // it was asked after a resize: the drawn rows above the top are then known.
+  // Where the terminal says its cursor is, counted from 0, when it was
+  // asked: after a resize, or when the answer's editing began.
   std::size_t cursor_row = kNotKnown;
+  std::size_t cursor_column = kNotKnown;
 };
 
 class Screen {
  public:
-  explicit Screen(std::string_view prompt, Reflow reflow = Reflow::Cut) : prompt_(prompt), reflow_(reflow) {}
+  // `reflow`: how the terminal treats its rows when that is known
+  // beforehand; otherwise the terminal's replies tell.
+  explicit Screen(std::string_view prompt, std::optional<Reflow> reflow = std::nullopt)
+      : prompt_(prompt), reflow_(reflow) {}
 
   // Redraws the answer from the row the terminal's cursor is on now and
   // leaves the cursor at the editor's.
@@ -45,9 +58,16 @@ class Screen {
   // Shows the whole answer and ends it with one line break.
   Drawing finish(const LineEditor& editor, ScreenSize size);
 
+  // Takes where the terminal says its cursor is, with nothing resized since
+  // the last drawing: the screen row the drawing starts on is then known.
+  void locate(std::size_t cursor_row);
+
   // The terminal's cursor is at the start of a fresh line (after the program
   // was stopped and continued).
   void restart();
+
+  // How the terminal treats its rows, as far as it has shown.
+  std::optional<Reflow> reflow() const { return reflow_; }
 
   struct Position {
     std::size_t row;
@@ -58,45 +78,36 @@ class Screen {
   struct Layout {
     std::string text;                     // the prompt and the answer
     std::vector<std::size_t> row_starts;  // where each row begins in `text`
-    Position cursor;                      // where the cursor is shown
+    Position cursor{0, 0};                // where the cursor is shown
     std::size_t cursor_at = 0;            // the cursor's place in `text`
   };
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
+  // What row `row` of the layout shows, with the space the cursor stands
+  // on after the answer's end.
+  static std::string row_text(const Layout& layout, std::size_t row, bool finished);
   // How a drawing blanks what was there: each row before it is written;
-  // all rows from the first on, at once, that row being the screen's top or
-  // not; each row, for the finished answer, which shows no cursor.
-  enum class Blank { EachRow, All, AllFromTop, Finished };
+  // all rows from the first on, at once, after a resize; each row, for the
+  // finished answer, which shows no cursor.
+  enum class Blank { EachRow, All, Finished };
   // Moves to the first row drawn and writes rows [first, first + count).
-  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, Blank blank);
-  // Follows what the terminal did to the drawn rows when its width or its
-  // height changed.
-  void follow_width(std::size_t width);
-  void follow_height(std::size_t height);
-  // Follows what the terminal says of its cursor's row.
-  void follow_cursor_row(std::size_t row);
-  // The terminal let go of so many drawn rows above the cursor into its
-  // scrollback, or brought back so many of them.
-  void let_go(std::size_t rows);
-  void bring_back(std::size_t rows);
-  // The rows that it let go, as it now shows them.
-  std::size_t rows_let_go() const;
+  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t height, Blank blank);
+  // Finds the rows drawn after the terminal took a new size: the rows
+  // above the cursor that are surely the drawing's, and the layout's row
+  // to draw first.
+  void follow_resize(const Layout& layout, const ScreenSize& size, std::size_t width);
 
   std::string_view prompt_;
-  Reflow reflow_;
-  std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
-  std::size_t drawn_rows_ = 0;  // rows the last drawing used
-  std::size_t first_row_ = 0;   // the layout's row shown first
+  std::optional<Reflow> reflow_;
+  std::size_t cursor_row_ = 0;   // the terminal cursor's row, counted from the first row drawn
+  std::size_t drawn_rows_ = 0;   // rows the last drawing used
+  std::size_t first_row_ = 0;    // the layout's row shown first
+  std::size_t held_above_ = 0;   // the layout's rows above those that the terminal holds, wrapped again
+  std::size_t held_rows_ = 0;    // the terminal's rows above the screen that hold them...
+  std::size_t held_start_ = 0;   // ...from this place in the text on
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
   std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
-  // The terminal's rows of the drawing, from the first on the screen: what
-  // the last drawing wrote on each, as the terminal has since wrapped them
-  // again, each marked when it goes on from the row before.
-  std::vector<std::string> drawn_text_;
-  std::vector<bool> continues_;
-  std::size_t cursor_offset_ = 0;  // the cursor's place in its row's text, as drawn
-  // Lines of drawn rows that the terminal let go into its scrollback, the
-  // last let go last.
-  std::vector<std::string> let_go_;
+  std::size_t top_ = ScreenSize::kNotKnown;  // the screen row of the first row drawn, when known
+  Layout last_;                  // the last drawing's layout
 };
 
 }  // namespace lineeditor

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,20 +14,30 @@
 namespace lineeditor {
 namespace {
 
+// What the screen is told of the terminal: how it treats its rows, and
+// where its cursor is after a resize; or only the cursor, whose reply shows
+// the rest; or nothing.
+enum class Told { Kind, Cursor, Nothing };
+
 // An answer typed key by key on a terminal of the given size, each key
 // followed by a redraw as the console does.
 class Typing {
  public:
-  // `asks` whether a resize asks the terminal where its cursor is, as the
-  // console asks one that wraps its rows again.
   Typing(std::string_view prompt, std::size_t width, std::size_t height, TerminalKind kind = TerminalKind::Xterm,
-         const std::vector<std::string>& lines_before = {}, bool asks = true)
-      : screen_(prompt, kind == TerminalKind::Xterm ? Reflow::Cut : Reflow::Rewrap),
+         const std::vector<std::string>& lines_before = {}, Told told = Told::Kind)
+      : screen_(prompt, told == Told::Kind ? std::optional(kind == TerminalKind::Xterm ? Reflow::Cut : Reflow::Rewrap)
+                                           : std::nullopt),
         terminal_(width, height, kind),
-        asks_(asks && kind != TerminalKind::Xterm),
+        bare_(width, height, kind),
+        cuts_(kind == TerminalKind::Xterm),
+        asks_(told != Told::Nothing),
         size_{width, height} {
-    for (const std::string& line : lines_before) terminal_.draw({{DrawKind::Text, 0, line}, {DrawKind::NewLine}});
+    for (const std::string& line : lines_before) {
+      terminal_.draw({{DrawKind::Text, 0, line}, {DrawKind::NewLine}});
+      bare_.draw({{DrawKind::Text, 0, line}, {DrawKind::NewLine}});
+    }
     draw();
+    if (asks_) screen_.locate(terminal_.row());
   }
   void type(std::string_view bytes) {
     for (const char c : bytes) key(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
@@ -38,11 +50,37 @@ class Typing {
   // The terminal takes a new size, and the answer is drawn again for it.
   void resize(std::size_t width, std::size_t height) {
     terminal_.resize(width, height);
-    size_ = {width, height, asks_ ? terminal_.row() : ScreenSize::kNotKnown};
+    bare_.resize(width, height);
+    size_ = {width, height};
+    if (asks_) {
+      size_.cursor_row = terminal_.row();
+      size_.cursor_column = terminal_.column();
+    }
     draw();
-    size_.cursor_row = ScreenSize::kNotKnown;
+    size_.cursor_row = size_.cursor_column = ScreenSize::kNotKnown;
   }
   const TerminalModel& terminal() const { return terminal_; }
+  const Screen& screen() const { return screen_; }
+  // Whether the lines before the answer are all still there, in order, as
+  // the terminal shows them had the program drawn nothing: wrapped again
+  // by the resizes, or cut at the screen's width.
+  bool lines_before_kept(const std::vector<std::string>& lines) const {
+    std::vector<std::string> expected = bare_.all_rows();
+    expected.erase(std::remove(expected.begin(), expected.end(), ""), expected.end());
+    const std::vector<std::string> rows = terminal_.all_rows();
+    if (!cuts_) return std::search(rows.begin(), rows.end(), expected.begin(), expected.end()) != rows.end();
+    const auto cut_from = [&](std::size_t first) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& row = rows[first + i];
+        if (row.empty() || !lines[i].starts_with(row)) return false;
+      }
+      return true;
+    };
+    for (std::size_t first = 0; first + lines.size() <= rows.size(); ++first) {
+      if (cut_from(first)) return true;
+    }
+    return false;
+  }
   std::size_t longest_drawing() const { return longest_; }
 
  private:
@@ -54,6 +92,8 @@ class Typing {
   LineEditor editor_;
   Screen screen_;
   TerminalModel terminal_;
+  TerminalModel bare_;
+  bool cuts_;
   bool asks_;
   ScreenSize size_;
   std::size_t longest_ = 0;
@@ -242,10 +282,18 @@ TEST(Screen, ANarrowerTerminalLeavesNoStaleRow) {
   expect_clean(typing.terminal());
 }
 
+// Rows the terminal shows and holds in its scrollback, the oldest first.
+bool holds_in_order(const TerminalModel& terminal, const std::vector<std::string>& lines) {
+  const std::vector<std::string> rows = terminal.all_rows();
+  return std::search(rows.begin(), rows.end(), lines.begin(), lines.end()) != rows.end();
+}
+
 // What a terminal of the given width should show of an ASCII answer after
-// `lines_before`: those lines, or the last of them, then the prompt and the
-// answer in rows of that width, then nothing; or, when the rows are more
-// than the screen has, the rows around the cursor.
+// `lines_before`: from the screen's row where the drawing starts, the
+// prompt and the answer in rows of that width, then nothing; above it those
+// lines, or, when the drawing starts above the screen's top, the rows the
+// terminal wrapped again into its scrollback. The lines before are still
+// there, in order, whatever happened.
 void expect_shown(const TerminalModel& terminal, const std::vector<std::string>& lines_before, std::string_view all,
                   std::size_t cursor_at, std::size_t width, std::size_t height) {
   std::vector<std::string> rows;
@@ -257,21 +305,23 @@ void expect_shown(const TerminalModel& terminal, const std::vector<std::string>&
   if (all.size() % width == 0 && cursor_at == all.size()) rows.emplace_back();
   const std::size_t cursor_row = cursor_at / width;
   EXPECT_EQ(terminal.column(), cursor_at % width);
-  if (rows.size() > height) {
-    ASSERT_LE(terminal.row(), cursor_row);
-    const std::size_t first = cursor_row - terminal.row();  // the layout's row at the screen's top
-    ASSERT_LE(first + height, rows.size());
-    for (std::size_t row = 0; row < height; ++row) EXPECT_EQ(terminal.row_text(row), rows[first + row]) << row;
-    return;
+  const std::vector<std::string> held = terminal.all_rows();
+  const std::size_t screen_top = held.size() - height;
+  // Where the layout's first row is in `held`: before it when the rows
+  // were more than the screen has and the first were never drawn.
+  const auto first = static_cast<std::ptrdiff_t>(screen_top + terminal.row()) - static_cast<std::ptrdiff_t>(cursor_row);
+  for (std::size_t at = screen_top; at < held.size(); ++at) {
+    if (static_cast<std::ptrdiff_t>(at) < first) continue;
+    const auto row = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - first);
+    EXPECT_EQ(held[at], row < rows.size() ? rows[row] : "") << "screen row " << at - screen_top;
   }
-  ASSERT_GE(terminal.row(), cursor_row) << "the prompt's row is off the screen";
-  const std::size_t top = terminal.row() - cursor_row;  // the screen's row of the prompt
-  ASSERT_LE(top, lines_before.size());
-  for (std::size_t row = 0; row < top; ++row) {
-    EXPECT_EQ(terminal.row_text(row), lines_before[lines_before.size() - top + row]) << row;
+  EXPECT_TRUE(holds_in_order(terminal, lines_before));
+  if (first >= static_cast<std::ptrdiff_t>(screen_top) && first >= static_cast<std::ptrdiff_t>(lines_before.size())) {
+    for (std::size_t i = 0; i < lines_before.size(); ++i) {
+      EXPECT_EQ(held[static_cast<std::size_t>(first) - lines_before.size() + i], lines_before[i])
+          << "just above the drawing";
+    }
   }
-  for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(terminal.row_text(top + row), rows[row]) << top + row;
-  for (std::size_t row = top + rows.size(); row < height; ++row) EXPECT_EQ(terminal.row_text(row), "") << row;
 }
 
 TEST(Screen, ANarrowerOrWiderTerminalShowsTheAnswerOnceBelowWhatWasThere) {
@@ -294,13 +344,12 @@ TEST(Screen, ANarrowerOrWiderTerminalShowsTheAnswerOnceBelowWhatWasThere) {
   for (const TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Tmux, TerminalKind::GnuScreen}) {
     for (const Case& c : cases) {
       for (const std::size_t height : {24u, 8u}) {
-        // Whether the terminal says where its cursor is or not.
-        for (const bool asks : {true, false}) {
+        {
           const char* names[] = {"xterm", "tmux", "GNU screen"};
-          std::string trace = std::string(names[static_cast<int>(kind)]) + (asks ? ", asked, " : ", ") +
-                              std::to_string(height) + " rows, answer " + std::to_string(c.answer) + " back " +
-                              std::to_string(c.back) + ", 40";
-          Typing typing(prompt, 40, height, kind, shell, asks);
+          std::string trace = std::string(names[static_cast<int>(kind)]) + ", " + std::to_string(height) +
+                              " rows, answer " + std::to_string(c.answer) + " back " + std::to_string(c.back) +
+                              ", 40";
+          Typing typing(prompt, 40, height, kind, shell);
           std::string answer;
           for (std::size_t i = 0; i < c.answer; ++i) answer += static_cast<char>('a' + i % 26);
           typing.type(answer);
@@ -352,6 +401,76 @@ TEST(Screen, ATerminalThatWrapsAgainBringsBackNoRowItLetGo) {
                                         << height);
         typing.resize(width, height);
         expect_shown(typing.terminal(), {}, prompt + c.answer, prompt.size() + c.answer.size(), width, height);
+      }
+    }
+  }
+}
+
+TEST(Screen, TheTerminalsReplyTellsHowItTreatsItsRows) {
+  // The cursor's column after a narrower resize: xterm keeps it as far as
+  // the width goes, tmux and GNU screen take it along with its character.
+  // Where the two agree, the row tells when only the width changed: a
+  // terminal that cuts keeps its cursor's row.
+  const std::string prompt = "Enter PF font file name: ";
+  const std::vector<std::string> shell = {"1", "2", "3"};
+  struct Case {
+    TerminalKind kind;
+    std::size_t answer;
+    std::size_t width;
+    std::optional<Reflow> learned;
+  };
+  const Case cases[] = {
+      {TerminalKind::Xterm, 50, 20, Reflow::Cut},        // column 19 against 15
+      {TerminalKind::Tmux, 50, 20, Reflow::Rewrap},
+      {TerminalKind::GnuScreen, 50, 20, Reflow::Rewrap},
+      {TerminalKind::Xterm, 10, 20, Reflow::Cut},        // one row: column 19 against 15
+      {TerminalKind::Tmux, 10, 20, Reflow::Rewrap},
+      {TerminalKind::Tmux, 80, 38, Reflow::Rewrap},      // the same column 25, the cursor a row lower
+      {TerminalKind::Xterm, 80, 38, std::nullopt},       // the same column and row
+      {TerminalKind::Xterm, 10, 38, std::nullopt},       // nothing moved at all
+      {TerminalKind::Tmux, 10, 38, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << ": " << c.answer << " to " << c.width);
+    Typing typing(prompt, 40, 24, c.kind, shell, Told::Cursor);
+    const std::string answer(c.answer, 'a');
+    typing.type(answer);
+    typing.resize(c.width, 24);
+    EXPECT_EQ(typing.screen().reflow(), c.learned);
+    if (c.learned) expect_shown(typing.terminal(), shell, prompt + answer, prompt.size() + c.answer, c.width, 24);
+    EXPECT_TRUE(typing.lines_before_kept(shell));
+  }
+}
+
+TEST(Screen, NoResizeWritesOverWhatWasAboveTheDrawing) {
+  // Told nothing of the terminal, or only where its cursor is, the drawing
+  // takes as its own only rows it surely drew: the lines above it stay, on
+  // the screen or in the scrollback, after any run of resizes.
+  const std::string prompt = "Enter PF font file name: ";
+  const std::vector<std::string> shell = {"line-1", "line-2", "line-3", "line-4", "line-5"};
+  const std::vector<std::vector<std::pair<std::size_t, std::size_t>>> runs = {
+      {{40, 24}, {20, 24}, {40, 24}},
+      {{40, 24}, {75, 24}, {70, 24}, {65, 24}, {60, 24}, {80, 24}},
+      {{46, 3}, {2, 5}, {54, 9}},
+      {{80, 24}, {1, 24}, {80, 24}, {80, 10}, {80, 24}},
+      {{45, 9}, {41, 14}, {30, 14}, {80, 14}},
+  };
+  for (const TerminalKind kind : {TerminalKind::Xterm, TerminalKind::Tmux, TerminalKind::GnuScreen}) {
+    for (const Told told : {Told::Cursor, Told::Nothing}) {
+      for (const std::size_t length : {0u, 40u, 120u, 200u}) {
+        for (const auto& run : runs) {
+          SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ", told " << static_cast<int>(told) << ", "
+                                          << length << " typed at " << run.front().first << "x" << run.front().second);
+          Typing typing(prompt, run.front().first, run.front().second, kind, shell, told);
+          typing.type(std::string(length, 'a'));
+          for (std::size_t i = 1; i < run.size(); ++i) {
+            typing.resize(run[i].first, run[i].second);
+            EXPECT_TRUE(typing.lines_before_kept(shell))
+                << "after " << run[i].first << "x" << run[i].second;
+          }
+          EXPECT_EQ(typing.terminal().control_bytes(), 0u);
+          EXPECT_EQ(typing.terminal().misplaced(), 0u);
+        }
       }
     }
   }

@@ -51,17 +51,19 @@ class TerminalModel {
     for (Row& row : rows_) row.cut(width);
     width_ = width;
     height_ = height;
-    column_ = std::min(column_, width);
+    column_ = std::min(column_, width - 1);
   }
 
   std::size_t row() const { return row_; }
   // The cursor's column; the width itself while a wrap is pending.
   std::size_t column() const { return column_; }
-  std::string row_text(std::size_t row) const {
-    std::string text;
-    for (const std::string& cell : rows_[row].cells) text += cell;
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
+  std::string row_text(std::size_t row) const { return text_of(rows_[row]); }
+  // The scrollback's rows and then the screen's, as row_text gives them.
+  std::vector<std::string> all_rows() const {
+    std::vector<std::string> out;
+    for (const Row& row : scrollback_) out.push_back(text_of(row));
+    for (const Row& row : rows_) out.push_back(text_of(row));
+    return out;
   }
   // Rows scrolled off the top into the scrollback.
   std::size_t scrolled() const { return scrolled_; }
@@ -87,6 +89,13 @@ class TerminalModel {
     std::size_t used = 0;            // cells written, up to the last one
     bool wrapped = false;            // its line goes on in the next row
   };
+
+  static std::string text_of(const Row& row) {
+    std::string text;
+    for (const std::string& cell : row.cells) text += cell;
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+  }
 
   void line_feed() {
     if (row_ + 1 < height_) {
@@ -173,6 +182,8 @@ class TerminalModel {
       }
       first = last + 1;
     }
+    // Blank rows below the cursor go first, as tmux lets them go.
+    while (out.size() > height_ && out.size() > new_row + 1 && out.back().used == 0) out.pop_back();
     while (out.size() < height_) out.emplace_back(width);
     const std::size_t kept = out.size() - height_;
     scrollback_.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -209,20 +220,11 @@ class TerminalModel {
         rows_[row_].erase_from(here);
         break;
       case DrawKind::EraseBelow:
-      case DrawKind::EraseBelowFromTop:
-        // Taken away, as by deleting them: blank lines of their own come in.
-        // GNU screen keeps rows deleted at the top in its scrollback; the
-        // way from the top needs a row below it.
-        if (column_ != 0 || (op.kind == DrawKind::EraseBelowFromTop && (row_ != 0 || height_ < 2))) ++misplaced_;
-        // tmux ends the line above there: it goes on into no row any more.
-        if (kind_ == TerminalKind::Tmux && row_ > 0) rows_[row_ - 1].wrapped = false;
-        if (kind_ == TerminalKind::Tmux && row_ == 0 && !scrollback_.empty()) scrollback_.back().wrapped = false;
-        for (std::size_t row = row_; row < std::min(height_, row_ + op.count); ++row) {
-          if (op.kind == DrawKind::EraseBelow && row_ == 0 && kind_ == TerminalKind::GnuScreen) {
-            scrollback_.push_back(rows_[row]);
-          }
-          rows_[row] = Row(width_);
-        }
+        // Blank rows put in at the cursor's, those from there down going off
+        // the bottom: lines of their own, and nothing goes into the scrollback.
+        if (column_ != 0) ++misplaced_;
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row_), std::min(op.count, height_ - row_), Row(width_));
+        rows_.resize(height_, Row(width_));
         break;
       case DrawKind::UpToFirstColumn:
         if (op.count > row_) ++clamped_;
