@@ -35,9 +35,14 @@ using lineeditor::ScreenSize;
 // or through a terminal multiplexer, short enough that a lone Esc acts at
 // once.
 constexpr long kSequenceWaitNanoseconds = lineeditor::kSequenceWaitMilliseconds * 1'000'000;
-// As long for the terminal's reply to a question, a few times over while
-// keys come before it.
+// As long for the terminal's reply to a question, renewed while keys come
+// before it; and a resize that comes while it is asked has it asked again,
+// a few times at most.
+constexpr int kReplyReads = 64;
 constexpr int kReplyWaits = 4;
+// How long a resize is left to settle, and how many resizes in a row at most.
+constexpr timespec kSettleWait{0, 300'000'000};
+constexpr int kSettleWaits = 40;
 
 // Whether the terminal on standard input has gone away: it reports a
 // hang-up, or a read on it failed with EIO.
@@ -238,7 +243,8 @@ std::optional<CursorReport> ask_cursor() {
   std::string keys;
   while (!input.empty() && keys.size() < InputBuffer::kPutBackSize) keys += static_cast<char>(input.take());
   std::optional<CursorReport> reply;
-  for (int wait = 0; wait < kReplyWaits && !reply && keys.size() < InputBuffer::kPutBackSize; ++wait) {
+  // Keys typed meanwhile renew the wait, a few dozen reads at most.
+  for (int reads = 0; reads < kReplyReads && !reply && keys.size() < InputBuffer::kPutBackSize; ++reads) {
     if (wait_readable(&kBriefWait, nullptr) <= 0 || input.read_some() <= 0) break;
     while (!input.empty() && keys.size() < InputBuffer::kPutBackSize) keys += static_cast<char>(input.take());
     reply = find_cursor_report(keys);
@@ -282,6 +288,24 @@ ScreenSize size_after_resize() {
   return size;
 }
 
+// Waits until no resize has come for a while, with the signals let
+// through: tmux wraps a pane's rows again at once but tells its program of
+// a size that follows another closely only up to a quarter of a second
+// later, and what is drawn meanwhile at the size told lands on rows of
+// another width. False when another signal came, to be acted on first.
+bool settled(const SignalGuard& signals) {
+  for (int waits = 0; waits < kSettleWaits; ++waits) {
+    pending_resize = 0;
+    const int woken = ::pselect(0, nullptr, nullptr, nullptr, &kSettleWait, signals.wait_mask());
+    if (woken == 0) return true;
+    if (pending_end != 0 || pending_stop != 0 || pending_continue != 0) {
+      pending_resize = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
 // How the terminal treats its rows, as its replies have shown: it stays the
 // same terminal from one answer to the next.
 std::optional<lineeditor::Reflow> terminal_reflow;
@@ -294,7 +318,8 @@ Answer edit_answer(std::string_view prompt) {
   // since is followed at the next wait, with the terminal asked.
   ScreenSize size = screen_size();
   draw(session.redraw(size));
-  bool locate = raw;  // where the drawing starts is asked once it is on the screen
+  bool locate = raw;      // where the drawing starts is asked once it is on the screen
+  bool signalled = false;  // a signal came while a resize settled
 
   const auto end_with = [&](Answer answer) {
     if (raw) leave_raw_mode();
@@ -306,7 +331,8 @@ Answer edit_answer(std::string_view prompt) {
       locate = false;
       if (const auto reply = ask_cursor()) session.locate(reply->row);
     }
-    Wait wait = wait_for_byte(session.awaiting_sequence(), signals.wait_mask());
+    Wait wait = signalled ? Wait::Signal : wait_for_byte(session.awaiting_sequence(), signals.wait_mask());
+    signalled = false;
     if (wait == Wait::Nothing) continue;
     if (wait == Wait::HangUp) {
       // The SIGHUP of the same hang-up may have come after the wait: the
@@ -339,7 +365,10 @@ Answer edit_answer(std::string_view prompt) {
         locate = raw;
       }
       if (pending_resize != 0) {
-        pending_resize = 0;
+        if (!settled(signals)) {
+          signalled = true;
+          continue;
+        }
         size = raw ? size_after_resize() : screen_size();
       }
       draw(session.redraw(size));

@@ -268,7 +268,7 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
   // The last drawing of the first answer: the prompt, all of it, one line
   // break, and straight on to the next prompt.
-  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\r\n\r\x1b[KEnter FNT file name: "),
+  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\x1b[K\r\n\rEnter FNT file name: "),
             std::string::npos)
       << terminal.shown();
   terminal.type("\r");

@@ -76,22 +76,29 @@ std::string Screen::row_text(const Layout& layout, std::size_t row, bool finishe
   return text;
 }
 
-Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t height,
-                          Blank blank) {
+Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t width,
+                          std::size_t height, Blank blank) {
   Drawing out;
   append_move(out, cursor_row_, 0);
   for (std::size_t row = first; row < first + count; ++row) {
     if (row > first) out.push_back({DrawKind::NewLine});
-    // Each row is erased before it is written: erasing after a full row
-    // would take its last character with it. Rows taken away with the first
-    // are blank already.
-    if (blank != Blank::All) {
-      out.push_back({DrawKind::EraseRow});
-    } else if (row == first) {
+    // After a resize the rows are put in blank at once, which takes GNU
+    // screen's notes that a row goes on in the next with them; from the
+    // second row on when rows the terminal wrapped again above the first
+    // may go on into it, which putting rows in would end in tmux.
+    if (blank == Blank::All && row == first + (continued_ ? 1 : 0)) {
       out.push_back({DrawKind::EraseBelow, std::max({height, drawn_rows_, count})});
     }
     std::string text = row_text(layout, row, blank == Blank::Finished);
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) {
+      columns += columns_in(text, at, char_length(text, at), width);
+    }
     if (!text.empty()) out.push_back({DrawKind::Text, 0, std::move(text)});
+    // What is left of the row is erased after the text: erasing the row
+    // first would end a line that tmux wrapped into it, and erasing after a
+    // full row would take its last character with it.
+    if (columns < width) out.push_back({DrawKind::EraseRow});
   }
   return out;
 }
@@ -103,17 +110,34 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
 // reply tells which, by the column where the two differ, or by the row: a
 // terminal that cuts keeps its cursor's row when only the width changes.
 // Without that, the drawing takes the fewer rows as its own, so that it
-// never writes over a row it did not draw.
+// never writes over a row it did not draw, and draws them as a terminal
+// that wraps its rows again shows what is above them, as most do.
 void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::size_t width) {
+  // The lines of the drawing, from its first row to the cursor's, as a
+  // terminal that wraps them again has them: each row drawn a line of its
+  // own, but the first two one line when the first goes on from a line the
+  // terminal wrapped again before, as its note that the row goes on stays.
+  struct Line {
+    std::size_t start;
+    std::string text;  // with the space the cursor stands on after the answer's end
+  };
+  std::vector<Line> lines;
+  for (std::size_t row = first_row_; row <= last_.cursor.row; ++row) {
+    std::string text = row_text(last_, row, false);
+    if (row == first_row_ + 1 && first_joined_) {
+      lines.back().text += text;
+    } else {
+      lines.push_back({last_.row_starts[row], std::move(text)});
+    }
+  }
+  const auto wrapped_rows_of = [&](const Line& line) { return wrap_starts(line.text, width).size(); };
   const std::size_t cut_rows = cursor_row_;
   const std::size_t cut_column = std::min(last_.cursor.column, width - 1);
   std::size_t wrapped_rows = 0;
-  for (std::size_t row = first_row_; row < last_.cursor.row; ++row) {
-    wrapped_rows += wrap_starts(row_text(last_, row, false), width).size();
-  }
-  const std::string cursor_text = row_text(last_, last_.cursor.row, false);
-  const std::size_t offset = last_.cursor_at - std::min(last_.cursor_at, last_.row_starts[last_.cursor.row]);
-  const Position wrapped = position_of(cursor_text, wrap_starts(cursor_text, width), offset, width);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) wrapped_rows += wrapped_rows_of(lines[i]);
+  const Line& cursor_line = lines.back();
+  const Position wrapped =
+      position_of(cursor_line.text, wrap_starts(cursor_line.text, width), last_.cursor_at - cursor_line.start, width);
   wrapped_rows += wrapped.row;
 
   const bool known = size.cursor_row != ScreenSize::kNotKnown && size.cursor_column != ScreenSize::kNotKnown;
@@ -126,6 +150,7 @@ void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::si
       reflow_ = Reflow::Rewrap;
     }
   }
+  const bool as_wrapped = reflow_ != Reflow::Cut;
   const std::size_t rows_above = reflow_ == Reflow::Rewrap ? wrapped_rows : cut_rows;
   // Rows above the screen's top went into the terminal's scrollback.
   std::size_t on_screen = rows_above;
@@ -134,44 +159,49 @@ void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::si
   } else if (size.height != 0) {
     on_screen = std::min(rows_above, size.height - 1);
   }
-  std::size_t skipped = rows_above - on_screen;
   // The rows the terminal took above the screen before, as many as they
-  // were while the width stays; brought back, they are drawn again.
+  // were while the width stays: brought back, they are drawn again.
   const bool held_known = held_rows_ > 0 && (width == last_width_ || reflow_ == Reflow::Cut);
   std::size_t first_shown = last_.row_starts[first_row_];
-  if (known && held_known && skipped == 0 && size.cursor_row >= rows_above + held_rows_) {
+  std::size_t skipped = (as_wrapped ? wrapped_rows : cut_rows) - on_screen;
+  if (known && held_known && on_screen == rows_above && size.cursor_row >= rows_above + held_rows_) {
     on_screen += held_rows_;
     first_shown = held_start_;
     held_rows_ = 0;
+    skipped = 0;
   } else {
     if (!held_known) held_rows_ = 0;
     if (held_rows_ == 0) held_start_ = first_shown;
-    held_rows_ += skipped;
+    held_rows_ += rows_above - on_screen;
   }
-  cursor_row_ = on_screen;
-  // The rows above the screen hold the text before the first row left on
-  // it: the layout is drawn from the row where that row's text begins.
-  for (std::size_t row = first_row_; row <= last_.cursor.row && skipped > 0; ++row) {
-    const std::vector<std::size_t> parts =
-        reflow_ == Reflow::Rewrap ? wrap_starts(row_text(last_, row, false), width) : std::vector<std::size_t>{0};
-    const std::size_t end = row + 1 < last_.row_starts.size() ? last_.row_starts[row + 1] : last_.text.size();
-    if (skipped >= parts.size()) {
-      skipped -= parts.size();
-      first_shown = end;
-    } else {
-      first_shown = std::min(end, last_.row_starts[row] + parts[skipped]);
-      skipped = 0;
+  // The rows above the first left on the screen hold the text before it:
+  // the layout is drawn from the row where that text ends.
+  if (!as_wrapped && skipped > 0) {
+    first_shown = last_.row_starts[first_row_ + std::min(skipped, last_.cursor.row - first_row_)];
+  } else if (as_wrapped) {
+    for (const Line& line : lines) {
+      if (skipped == 0) break;
+      const std::vector<std::size_t> parts = wrap_starts(line.text, width);
+      const std::size_t end = std::min(line.start + line.text.size(), last_.text.size());
+      if (skipped >= parts.size()) {
+        skipped -= parts.size();
+        first_shown = end;
+      } else {
+        first_shown = std::min(end, line.start + parts[skipped]);
+        skipped = 0;
+      }
     }
   }
-  if (reflow_) {
-    const auto& starts = layout.row_starts;
-    first_row_ = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first_shown) - starts.begin()) - 1;
-  } else {
-    // Drawn so that a terminal that wrapped the rows again keeps what it
-    // shows above them, and the cursor stays on its row.
-    first_row_ = layout.cursor.row > on_screen ? layout.cursor.row - on_screen : 0;
-  }
+  const auto& starts = layout.row_starts;
+  first_row_ = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first_shown) - starts.begin()) - 1;
   held_above_ = first_row_;
+  cursor_row_ = on_screen;
+  // Rows above the first drawn hold the text before it: the first row is
+  // written over, not put in blank, so that a line tmux wrapped again goes
+  // on into it; the row keeps the terminal's note that it goes on in the
+  // next, which holds the text after it.
+  continued_ = first_row_ > 0;
+  first_joined_ = continued_;
   top_ = known ? size.cursor_row - on_screen : ScreenSize::kNotKnown;
 }
 
@@ -196,10 +226,19 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
     held_rows_ = 0;
   }
 
-  Drawing out = draw_rows(layout, first_row_, shown, size.height, resized ? Blank::All : Blank::EachRow);
-  // Rows the last drawing used below these are left blank.
-  const std::size_t below = resized ? 0 : drawn_rows_;
-  for (std::size_t row = shown; row < below; ++row) {
+  Drawing out = draw_rows(layout, first_row_, shown, width, size.height, resized ? Blank::All : Blank::EachRow);
+  // Rows the last drawing used below these are left blank; after a resize,
+  // every row below one drawn, as long as it is not the screen's last.
+  std::size_t below = drawn_rows_;
+  if (resized) {
+    below = shown;
+    if (shown == 1 && continued_ && top_ != ScreenSize::kNotKnown && top_ + 1 < size.height) {
+      out.push_back({DrawKind::NewLine});
+      out.push_back({DrawKind::EraseBelow, size.height});
+      below = 2;
+    }
+  }
+  for (std::size_t row = shown; row < below && !resized; ++row) {
     out.push_back({DrawKind::NewLine});
     out.push_back({DrawKind::EraseRow});
   }
@@ -223,7 +262,7 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   std::size_t rows = layout.row_starts.size();
   if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
   const std::size_t first = std::min(held_above_, rows - 1);
-  Drawing out = draw_rows(layout, first, rows - first, size.height, Blank::Finished);
+  Drawing out = draw_rows(layout, first, rows - first, width, size.height, Blank::Finished);
   out.push_back({DrawKind::NewLine});
   restart();
   return out;
@@ -239,6 +278,8 @@ void Screen::restart() {
   first_row_ = 0;
   held_above_ = 0;
   held_rows_ = 0;
+  continued_ = false;
+  first_joined_ = false;
   last_width_ = 0;
   last_height_ = 0;
   top_ = ScreenSize::kNotKnown;

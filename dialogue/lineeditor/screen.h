@@ -1,7 +1,7 @@
 // Draws the prompt and the answer on a terminal, wrapped over as many rows
 // as the answer needs, with the cursor at its place.
 //
-// Each redraw erases and writes the rows it uses one by one, so no key ever
+// Each redraw writes and erases the rows it uses one by one, so no key ever
 // erases the whole screen. An answer taller than the screen shows the rows
 // around the cursor, never more rows than the screen has. The cursor always
 // stands on a character drawn there, a space after the answer's end, so a
@@ -85,12 +85,13 @@ class Screen {
   // What row `row` of the layout shows, with the space the cursor stands
   // on after the answer's end.
   static std::string row_text(const Layout& layout, std::size_t row, bool finished);
-  // How a drawing blanks what was there: each row before it is written;
-  // all rows from the first on, at once, after a resize; each row, for the
+  // How a drawing blanks what was there: each row after its text; the
+  // rows below the first at once, after a resize; each row, for the
   // finished answer, which shows no cursor.
   enum class Blank { EachRow, All, Finished };
   // Moves to the first row drawn and writes rows [first, first + count).
-  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t height, Blank blank);
+  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t width,
+                    std::size_t height, Blank blank);
   // Finds the rows drawn after the terminal took a new size: the rows
   // above the cursor that are surely the drawing's, and the layout's row
   // to draw first.
@@ -104,6 +105,8 @@ class Screen {
   std::size_t held_above_ = 0;   // the layout's rows above those that the terminal holds, wrapped again
   std::size_t held_rows_ = 0;    // the terminal's rows above the screen that hold them...
   std::size_t held_start_ = 0;   // ...from this place in the text on
+  bool continued_ = false;       // rows the terminal wrapped again above the first drawn may go on into it
+  bool first_joined_ = false;    // the terminal holds the first row drawn as going on in the second
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
   std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
   std::size_t top_ = ScreenSize::kNotKnown;  // the screen row of the first row drawn, when known
