@@ -92,8 +92,7 @@ class Terminal {
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
       }
-      ::execle(program, program, static_cast<char*>(nullptr), envp.data());
-      ::_exit(127);
+      exec_program(program, envp.data());
     }
     if (options.piped_output) {
       ::close(pipe_ends[1]);
@@ -461,7 +460,7 @@ TEST(Console, ANarrowerTerminalIsDrawnAsItsReplyTells) {
 // an answer is edited and with piped answers.
 TEST(Console, NoProgramReadsItsEnvironment) {
 #ifdef NO_GETENV_PATH
-  const std::string preload = std::string("LD_PRELOAD=") + NO_GETENV_PATH;
+  const std::string preload = preload_entry(NO_GETENV_PATH);
   for (const char* program : {kFontpack, kFontunpack}) {
     SCOPED_TRACE(program);
     const ScratchFolder folder;

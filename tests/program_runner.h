@@ -94,6 +94,14 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
 // In a child before exec: every signal to its default and unblocked.
 void reset_signals();
 
+// In a child: starts the built program with no arguments and the given
+// environment, through the emulator that runs programs built for another
+// processor where one is configured.
+[[noreturn]] void exec_program(const char* program, char* const* environment);
+
+// The environment entry that has a started program preload `library`.
+std::string preload_entry(const char* library);
+
 std::string read_file(const std::string& path);
 
 }  // namespace testing_support

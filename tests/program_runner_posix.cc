@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+extern "C" char** environ;
+
 namespace testing_support {
 namespace {
 
@@ -53,6 +55,30 @@ void write_and_close(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+void exec_program(const char* program, char* const* environment) {
+  std::vector<std::string> words;
+#ifdef FONTCONV_EMULATOR
+  // The emulator's command, its words apart.
+  std::istringstream emulator(FONTCONV_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+  words.emplace_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ::execve(argv[0], argv.data(), environment);
+  ::_exit(127);
+}
+
+std::string preload_entry(const char* library) {
+#ifdef FONTCONV_EMULATOR
+  // qemu-user sets it for the program it runs, not for itself.
+  return std::string("QEMU_SET_ENV=LD_PRELOAD=") + library;
+#else
+  return std::string("LD_PRELOAD=") + library;
+#endif
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -199,6 +225,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   if (options.nonblocking_input) {
     check(::fcntl(to_child[0], F_SETFL, ::fcntl(to_child[0], F_GETFL) | O_NONBLOCK) == 0, "fcntl");
   }
+  std::string preload = options.preload != nullptr ? preload_entry(options.preload) : std::string();
   const pid_t pid = ::fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
@@ -220,9 +247,8 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
-    if (options.preload != nullptr && ::setenv("LD_PRELOAD", options.preload, 1) != 0) ::_exit(127);
-    ::execl(program, program, static_cast<char*>(nullptr));
-    ::_exit(127);
+    if (options.preload != nullptr && ::putenv(preload.data()) != 0) ::_exit(127);
+    exec_program(program, environ);
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
