@@ -39,4 +39,9 @@ Answer read_answer(std::string_view prompt);
 // modes and code pages on Windows), for the end of the run.
 void restore();
 
+// At the end of the run, after its last line: a console window made for the
+// program alone (started from Explorer or a shortcut on Windows) would
+// close at once, so it says so and waits for a key. Elsewhere nothing.
+void keep_window_open();
+
 }  // namespace dialogue::console

@@ -471,6 +471,9 @@ void write_out(std::string_view bytes) {
 // The terminal's mode is put back after each answer: nothing is left.
 void restore() {}
 
+// A terminal stays open after its program ends.
+void keep_window_open() {}
+
 Answer read_answer(std::string_view prompt) {
   // A terminal is what has a terminal's mode (as isatty asks).
   termios mode{};

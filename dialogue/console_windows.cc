@@ -19,6 +19,7 @@
 #include "dialogue/console.h"
 #include "dialogue/line_input.h"
 #include "dialogue/lineeditor/edit_session.h"
+#include "dialogue/utf16_windows.h"
 
 namespace dialogue::console {
 namespace {
@@ -105,7 +106,6 @@ void use_utf8_console() {
   done = true;
   saved.input_code_page = ::GetConsoleCP();
   saved.output_code_page = ::GetConsoleOutputCP();
-  ::SetConsoleCtrlHandler(on_control, TRUE);
   ::InterlockedExchange(&saved.code_pages_changed, 1);
   ::SetConsoleCP(CP_UTF8);
   ::SetConsoleOutputCP(CP_UTF8);
@@ -140,20 +140,11 @@ ScreenSize screen_size() {
 
 // --- Drawing ---------------------------------------------------------------
 
-std::wstring utf16(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
-  return text;
-}
-
 // Carries out a drawing through the console API.
 void draw(const Drawing& drawing) {
   const HANDLE out = output_handle();
   const auto write = [out](std::string_view utf8) {
-    const std::wstring text = utf16(utf8);
+    const std::wstring text = utf16_of(utf8).value_or(std::wstring());
     DWORD written = 0;
     if (!text.empty()) ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   };
@@ -237,9 +228,7 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
   if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU && unit != 0 ? insert(unit) : Event::None;
 
   const DWORD state = key.dwControlKeyState;
-  const bool alt_gr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
-  const bool chord = !alt_gr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED |
-                                          RIGHT_ALT_PRESSED)) != 0;
+  const bool chord = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   // A line feed is Enter, as at a POSIX terminal: Ctrl+Enter gives one, and
   // so does an Enter that some terminals pass on typed ahead.
   if (unit == L'\n') return Event::Enter;
@@ -255,12 +244,15 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
     case VK_RIGHT: kind = KeyKind::Right; break;
     case VK_TAB: kind = KeyKind::Tab; break;
     default:
-      // Function keys, Up, Down, Insert and the page keys bring no
-      // character and are ignored with every Ctrl and Alt chord.
-      if (chord || unit == 0) return Event::None;
+      // A character is typed whatever Ctrl and Alt are held: Windows takes
+      // Ctrl+Alt for AltGr, which types @, \ and the like on many layouts.
+      // Function keys, Up, Down, Insert and the page keys bring none and
+      // are ignored, and so are the control characters Ctrl gives.
+      if (unit == 0) return Event::None;
       for (WORD i = 0; i < key.wRepeatCount; ++i) insert(unit);
       return Event::Redraw;
   }
+  // The editor's own keys do nothing with Ctrl or Alt.
   if (chord) return Event::None;
   for (WORD i = 0; i < key.wRepeatCount; ++i) {
     if (session.apply(Key{kind})) return Event::Enter;
@@ -325,12 +317,7 @@ InputBuffer console_lines(read_console_units);
 // or standard output is no console. The console echoes and edits; `echo`
 // shows the answer on standard output too.
 Answer read_console_line(std::string_view prompt, bool echo) {
-  write_out(prompt);
-  const Line line = read_line(console_lines);
-  if (line.failed) return {line.bytes, false, true};
-  Answer answer = answer_from_line(line.bytes, line.too_long);
-  if (echo) echo_answer(answer);
-  return answer;
+  return read_line_answer(prompt, console_lines, nullptr, echo);
 }
 
 // The OEM code page of the system's locale: GetOEMCP tells the process's
@@ -385,11 +372,30 @@ void write_out(std::string_view bytes) {
 void prepare() {
   // A drive without its disk fails the open instead of asking in a window.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Ctrl-C ends the run with the same status wherever standard output goes.
+  ::SetConsoleCtrlHandler(on_control, TRUE);
 }
 
 void restore() {
   restore_modes();
   restore_code_pages();
+}
+
+void keep_window_open() {
+  // Only this process uses the console: it was made for it, and closes
+  // with it. With standard input or output elsewhere, nobody reads it.
+  DWORD processes[2] = {};
+  if (::GetConsoleProcessList(processes, 2) != 1 || !is_console(input_handle()) || !is_console(output_handle())) {
+    return;
+  }
+  write_out("Press any key to close this window.\r\n");
+  ::FlushConsoleInputBuffer(input_handle());
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (::ReadConsoleInputW(input_handle(), &record, 1, &count) == 0 || count == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 Answer read_answer(std::string_view prompt) {

@@ -61,10 +61,15 @@ Output open_output(std::string_view name);
 // Whether both open files are one file.
 bool same_file(const File& first, const File& second);
 
-// Whether the file is a device, which no conversion writes or reads: on
-// Windows the console and names such as NUL and AUX; on POSIX systems no
-// file counts, so that a conversion may read or write them.
+// Whether the file is a device that no conversion reads: on Windows the
+// console and names such as NUL and AUX; on POSIX systems none, so that a
+// conversion may read a FIFO or a character device.
 bool is_refused_device(const File& file);
+
+// Whether the open output is something no font is written over: on Windows
+// anything but a file on a disk or a pipe (a device, a volume, a whole
+// disk); on POSIX systems a block device, a disk or a partition.
+bool is_refused_output(const File& file);
 
 // Empties a file on a disk; a pipe or a device is left as it is. False when
 // emptying failed.

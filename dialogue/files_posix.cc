@@ -85,6 +85,11 @@ bool same_file(const File& first, const File& second) {
 
 bool is_refused_device(const File&) { return false; }
 
+bool is_refused_output(const File& file) {
+  struct stat status {};
+  return ::fstat(fd(file), &status) != 0 || S_ISBLK(status.st_mode);
+}
+
 bool empty_file(const File& file) {
   struct stat status {};
   if (::fstat(fd(file), &status) != 0) return false;

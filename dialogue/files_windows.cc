@@ -4,26 +4,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "dialogue/files.h"
+#include "dialogue/utf16_windows.h"
 
 namespace dialogue::files {
 
 const NameRules kNameRules = kWindowsNames;
 
 namespace {
-
-std::optional<std::wstring> wide(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  const int size = static_cast<int>(name.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, result.data(), length);
-  return result;
-}
 
 HANDLE handle(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }
 
@@ -33,6 +25,9 @@ File from(HANDLE opened) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A named pipe given as a name (\\.\pipe\..., \\host\pipe\...) may only
+// identify the user to its server, never act as the user.
+constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
 bool on_disk(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_DISK; }
 
@@ -50,7 +45,7 @@ void remove_open(const File& file) {
 }
 
 bool is_link(std::string_view name) {
-  const auto path = wide(name);
+  const auto path = utf16_of(name);
   if (!path) return false;
   const DWORD attributes = ::GetFileAttributesW(path->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -66,35 +61,73 @@ bool File::close() {
 }
 
 File open_for_reading(std::string_view name) {
-  const auto path = wide(name);
+  const auto path = utf16_of(name);
   if (!path) return File();
   // Without backup semantics a folder does not open: it is no input.
-  return from(::CreateFileW(path->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+  return from(::CreateFileW(path->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
 }
 
 Output open_output(std::string_view name) {
-  const auto path = wide(name);
+  const auto path = utf16_of(name);
   if (!path) return {};
   // Opened as it is or made new, never emptied here. Unlike CREATE_ALWAYS
   // this also opens an existing hidden file.
-  const HANDLE opened = ::CreateFileW(path->c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened =
+      ::CreateFileW(path->c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, kOpenFlags, nullptr);
   const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
   return {from(opened), !existed};
 }
 
+namespace {
+
+// Which file an open handle is: the volume and the 128-bit file ID where
+// the volume gives one (ReFS and Dev Drive reuse 64-bit indexes), else the
+// volume and the 64-bit index.
+std::optional<FILE_ID_INFO> file_id(const File& file) {
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle(file), FileIdInfo, &id, sizeof id) != 0) return id;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle(file), &info) == 0) return std::nullopt;
+  id.VolumeSerialNumber = info.dwVolumeSerialNumber;
+  const ULONGLONG index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  static_assert(sizeof index <= sizeof id.FileId.Identifier);
+  std::memcpy(id.FileId.Identifier, &index, sizeof index);
+  return id;
+}
+
+}  // namespace
+
 bool same_file(const File& first, const File& second) {
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  // Another spelling, a short name or a hard link: one volume, one index.
-  return ::GetFileInformationByHandle(handle(first), &a) != 0 && ::GetFileInformationByHandle(handle(second), &b) != 0 &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+  // Another spelling, a short name or a hard link: one volume, one file ID.
+  const auto a = file_id(first);
+  const auto b = file_id(second);
+  return a && b && a->VolumeSerialNumber == b->VolumeSerialNumber &&
+         std::memcmp(a->FileId.Identifier, b->FileId.Identifier, sizeof a->FileId.Identifier) == 0;
 }
 
 // NUL, CON, AUX, COM1 and their like, with or without an extension.
 bool is_refused_device(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_CHAR; }
+
+bool is_refused_output(const File& file) {
+  const DWORD type = ::GetFileType(handle(file));
+  if (type == FILE_TYPE_PIPE) return false;
+  if (type != FILE_TYPE_DISK) return true;
+  // A folder is no file, and a volume or a whole disk, open as a device,
+  // has no name of a file on it.
+  FILE_STANDARD_INFO standard{};
+  if (::GetFileInformationByHandleEx(handle(file), FileStandardInfo, &standard, sizeof standard) == 0 ||
+      standard.Directory) {
+    return true;
+  }
+  struct {
+    FILE_NAME_INFO info;
+    WCHAR rest[MAX_PATH];
+  } name{};
+  if (::GetFileInformationByHandleEx(handle(file), FileNameInfo, &name, sizeof name) == 0) {
+    return ::GetLastError() != ERROR_MORE_DATA;  // a long name is a name
+  }
+  return name.info.FileNameLength <= sizeof(WCHAR);  // none, or the root alone
+}
 
 bool empty_file(const File& file) { return !on_disk(file) || empty_from_start(file); }
 
@@ -134,7 +167,7 @@ bool write_all(const File& file, std::span<const std::uint8_t> data) {
 void discard_output(Output& output, std::string_view name) {
   if (!output.file.is_open()) {
     // Its closing failed: it goes by its name, unless that is a link.
-    const auto path = wide(name);
+    const auto path = utf16_of(name);
     if (path && !is_link(name)) ::DeleteFileW(path->c_str());
     return;
   }

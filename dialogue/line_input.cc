@@ -58,12 +58,12 @@ void echo_answer(const Answer& answer) {
   write_out(shown);
 }
 
-Answer read_line_answer(std::string_view prompt, InputBuffer& input, Decode decode) {
+Answer read_line_answer(std::string_view prompt, InputBuffer& input, Decode decode, bool echo) {
   write_out(prompt);
   Line line = read_line(input);
   if (line.failed) return {line.bytes, false, true};
   Answer answer = answer_from_line(decode != nullptr ? decode(std::move(line.bytes)) : line.bytes, line.too_long);
-  echo_answer(answer);
+  if (echo) echo_answer(answer);
   return answer;
 }
 

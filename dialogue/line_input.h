@@ -99,8 +99,9 @@ void echo_answer(const Answer& answer);
 // Turns a line's bytes into the bytes the answer is typed from.
 using Decode = std::string (*)(std::string bytes);
 
-// Shows the prompt, reads the next line and gives its answer, echoed; a
-// line cut short by a failed read gives a failed answer, not echoed.
-Answer read_line_answer(std::string_view prompt, InputBuffer& input, Decode decode = nullptr);
+// Shows the prompt, reads the next line and gives its answer, echoed
+// unless `echo` is false (the console shows what it reads itself); a line
+// cut short by a failed read gives a failed answer, not echoed.
+Answer read_line_answer(std::string_view prompt, InputBuffer& input, Decode decode = nullptr, bool echo = true);
 
 }  // namespace dialogue::console

@@ -15,7 +15,7 @@ RunFiles::OutputCheck RunFiles::create_output() {
   // Emptying an output that is the input, or writing a font over a
   // device, would destroy what it holds.
   const OutputCheck check = files::same_file(input_, output_.file)       ? OutputCheck::IsInput
-                            : files::is_refused_device(output_.file) ? OutputCheck::CannotCreate
+                            : files::is_refused_output(output_.file) ? OutputCheck::CannotCreate
                                                                      : OutputCheck::Ready;
   if (check != OutputCheck::Ready) {
     // Left as it was found, unless the test made it.

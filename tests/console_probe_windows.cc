@@ -2,9 +2,12 @@
 // reports on the console itself the console's modes and code pages before
 // and after it, and how it ended: the wine console test uses it to see that
 // the program puts back all it changes, Ctrl-C included, whether or not its
-// standard output is redirected.
+// standard output is redirected. KEYS, when given, go into the console's
+// input first as key events, as a keyboard makes them: a character after ^
+// comes with left Ctrl and left Alt held, as Windows sends AltGr, and ~ is
+// the Enter key.
 //
-//   console_probe.exe PROGRAM
+//   console_probe.exe PROGRAM [KEYS]
 #include <windows.h>
 
 #include <cstdio>
@@ -37,11 +40,36 @@ void say(const std::string& line) {
   ::WriteFile(console(L"CONOUT$"), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// Writes each key's press and release into the console's input.
+void type_keys(const std::wstring& keys) {
+  const HANDLE in = console(L"CONIN$");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    DWORD state = 0;
+    if (keys[i] == L'^' && i + 1 < keys.size()) {
+      state = LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED;
+      ++i;
+    }
+    INPUT_RECORD records[2] = {};
+    for (int half = 0; half < 2; ++half) {
+      KEY_EVENT_RECORD& key = records[half].Event.KeyEvent;
+      records[half].EventType = KEY_EVENT;
+      key.bKeyDown = half == 0;
+      key.wRepeatCount = 1;
+      key.wVirtualKeyCode = keys[i] == L'~' ? VK_RETURN : 0;
+      key.uChar.UnicodeChar = keys[i] == L'~' ? L'\r' : keys[i];
+      key.dwControlKeyState = state;
+    }
+    DWORD written = 0;
+    ::WriteConsoleInputW(in, records, 2, &written);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   ::SetConsoleCtrlHandler(ignore, TRUE);
+  if (argc == 3) type_keys(argv[2]);
   const std::string before = state();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -1,5 +1,8 @@
 // Whole runs at the edges that POSIX systems have: devices and FIFOs as
 // input, links to them, a file-size limit, an endless standard input.
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/transcripts.h"
 
 namespace testing_support {
@@ -100,6 +103,34 @@ TEST(Fontpack, PosixTranscripts) {
        {{"font.pf", pf}},
        {.input_path = "/dev/zero"}},
   });
+}
+
+// A disk or a partition is no font file: a loop device over a file stands
+// for one, and the file must not change.
+TEST(Fontpack, ABlockDeviceIsRefusedAsTheOutput) {
+  const ScratchFolder folder;
+  const std::string image(65536, 'x');
+  folder.write("disk.img", image);
+  std::string device;
+  if (FILE* found = ::popen(("losetup --find --show '" + folder.file("disk.img") + "' 2>&1").c_str(), "r")) {
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, found) != nullptr) device = line;
+    const int status = ::pclose(found);
+    if (status != 0) device = "!" + device;
+  }
+  if (!device.empty() && device.back() == '\n') device.pop_back();
+  if (device.empty() || device[0] != '/') {
+    GTEST_SKIP() << "no loop device can be made here (losetup needs root and /dev/loop-control): " << device;
+  }
+  const std::string pf = pf_bytes(4096);
+  folder.write("font.pf", pf);
+  folder.symlink("disk.fnt", device);
+  const RunResult result = run_piped(kFontpack, folder, "font\ndisk\n");
+  EXPECT_EQ(std::system(("losetup -d '" + device + "'").c_str()), 0);
+  EXPECT_EQ(result.output, "Enter PF font file name: font\r\nEnter FNT file name: disk\r\n\r\n" +
+                               lines({"Error: Cannot create file 'disk.fnt'!", ""}));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(folder.file("disk.img")), image);
 }
 
 TEST(Fontunpack, PosixTranscripts) {

@@ -37,9 +37,10 @@ hex() { keys -H "$@"; }
 readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME_KEY="1b 5b 48" END_KEY="1b 5b 46" DELETE="1b 5b 33 7e"
 readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d LINE_FEED=0a
 
-# start NAME [REDIRECT]: a fresh folder with the sample font and fontpack in
-# a new console; REDIRECT is a shell redirection of fontpack's standard
-# output, whose prompts then show only there
+# start NAME [REDIRECT [COMMAND]]: a fresh folder with the sample font and
+# fontpack in a new console; REDIRECT is a shell redirection of fontpack's
+# standard output, whose prompts then show only there; COMMAND starts it
+# instead of the probe
 start() {
   case_name=$1
   folder=$work/$1
@@ -47,7 +48,8 @@ start() {
   cp "$sample" "$folder/font.pf"
   if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
   socket=fontconv-wine-$$-$1
-  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" "wine '$probe' '$fontpack' ${2:-}; sleep 600"
+  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" \
+    "${3:-wine '$probe' '$fontpack' ${2:-}}; sleep 600"
   if [ -n "${2:-}" ]; then
     local deadline=$((SECONDS + 120))
     until grep -qF "Enter PF font file name:" "$folder/log.txt" 2>/dev/null; do
@@ -70,11 +72,12 @@ check() {
 }
 
 # finish STATUS: waits for the probe's report; the run ended with STATUS and
-# left the console as it found it
+# left the console as it found it, which it shares with the probe: it asked
+# for no key to close the window
 finish() {
   if ! wait_for "probe: console" 30; then check false; return; fi
   check "screen | grep -qF 'probe: status $1'" && check "screen | grep -qF 'probe: console as it was'" &&
-    passed=$((passed + 1))
+    check "! screen | grep -qF 'Press any key'" && passed=$((passed + 1))
 }
 
 start moves_and_delete
@@ -147,6 +150,32 @@ keys -l font; hex $ENTER
 wait_for "Enter FNT file name:"; keys -l half; keys C-c
 finish c000013a
 check "[ \"\$(cat '$folder/font.fnt')\" = keep ]"
+
+# Standard output redirected, Ctrl-C ends the run as at the console.
+start ctrl_c_redirected "> log.txt"
+printf keep > "$folder/font.fnt"
+keys -l font; hex $ENTER
+keys C-c
+finish c000013a
+check "[ \"\$(cat '$folder/font.fnt')\" = keep ]"
+
+# Windows takes left Ctrl and Alt for AltGr: a character they bring is typed.
+start altgr "" "wine '$probe' '$fontpack' 'f^@n^\\t~~'"
+finish 1
+check "screen | grep -qF \"Error: File 'f@n\\t.pf' not found!\""
+
+# A console made for the program alone, as Explorer makes one: it asks for a
+# key after its last line, and closes only then, with the run's status.
+start own_console "" "wine '$fontpack'; echo \"exit status \$?\""
+keys -l nothing; hex $ENTER; hex $ENTER
+if wait_for "Press any key to close this window." 30; then
+  check "! screen | grep -qF 'exit status'"
+  hex 61
+  wait_for "exit status" 30 || true
+  check "screen | grep -qF 'exit status 1'" && passed=$((passed + 1))
+else
+  check false
+fi
 
 echo "$passed passed, $failures failed"
 [ "$failures" = 0 ]
