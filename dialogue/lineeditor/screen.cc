@@ -86,7 +86,7 @@ Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t c
     // screen's notes that a row goes on in the next with them; from the
     // second row on when rows the terminal wrapped again above the first
     // may go on into it, which putting rows in would end in tmux.
-    if (blank == Blank::All && row == first + (continued_ ? 1 : 0)) {
+    if (blank == Blank::All && row == first + (first_continues_ ? 1 : 0)) {
       out.push_back({DrawKind::EraseBelow, std::max({height, drawn_rows_, count})});
     }
     std::string text = row_text(layout, row, blank == Blank::Finished);
@@ -124,7 +124,7 @@ void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::si
   std::vector<Line> lines;
   for (std::size_t row = first_row_; row <= last_.cursor.row; ++row) {
     std::string text = row_text(last_, row, false);
-    if (row == first_row_ + 1 && first_joined_) {
+    if (row == first_row_ + 1 && first_continues_) {
       lines.back().text += text;
     } else {
       lines.push_back({last_.row_starts[row], std::move(text)});
@@ -200,8 +200,7 @@ void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::si
   // written over, not put in blank, so that a line tmux wrapped again goes
   // on into it; the row keeps the terminal's note that it goes on in the
   // next, which holds the text after it.
-  continued_ = first_row_ > 0;
-  first_joined_ = continued_;
+  first_continues_ = first_row_ > 0;
   top_ = known ? size.cursor_row - on_screen : ScreenSize::kNotKnown;
 }
 
@@ -227,22 +226,20 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   }
 
   Drawing out = draw_rows(layout, first_row_, shown, width, size.height, resized ? Blank::All : Blank::EachRow);
-  // Rows the last drawing used below these are left blank; after a resize,
-  // every row below one drawn, as long as it is not the screen's last.
-  std::size_t below = drawn_rows_;
-  if (resized) {
-    below = shown;
-    if (shown == 1 && continued_ && top_ != ScreenSize::kNotKnown && top_ + 1 < size.height) {
+  // Rows the last drawing used below these are left blank; after a resize
+  // every row below them is, and below a first row that was not put in
+  // blank too, as long as that row is not the screen's last.
+  std::size_t used = shown;
+  if (!resized) {
+    for (; used < drawn_rows_; ++used) {
       out.push_back({DrawKind::NewLine});
-      out.push_back({DrawKind::EraseBelow, size.height});
-      below = 2;
+      out.push_back({DrawKind::EraseRow});
     }
-  }
-  for (std::size_t row = shown; row < below && !resized; ++row) {
+  } else if (shown == 1 && first_continues_ && top_ != ScreenSize::kNotKnown && top_ + 1 < size.height) {
     out.push_back({DrawKind::NewLine});
-    out.push_back({DrawKind::EraseRow});
+    out.push_back({DrawKind::EraseBelow, size.height});
+    used = 2;
   }
-  const std::size_t used = std::max(shown, below);
   const std::size_t target = layout.cursor.row - first_row_;
   append_move(out, used - 1 - target, layout.cursor.column);
   // Rows written past the screen's last scroll the screen up.
@@ -278,8 +275,7 @@ void Screen::restart() {
   first_row_ = 0;
   held_above_ = 0;
   held_rows_ = 0;
-  continued_ = false;
-  first_joined_ = false;
+  first_continues_ = false;
   last_width_ = 0;
   last_height_ = 0;
   top_ = ScreenSize::kNotKnown;

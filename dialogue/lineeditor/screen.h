@@ -105,8 +105,9 @@ class Screen {
   std::size_t held_above_ = 0;   // the layout's rows above those that the terminal holds, wrapped again
   std::size_t held_rows_ = 0;    // the terminal's rows above the screen that hold them...
   std::size_t held_start_ = 0;   // ...from this place in the text on
-  bool continued_ = false;       // rows the terminal wrapped again above the first drawn may go on into it
-  bool first_joined_ = false;    // the terminal holds the first row drawn as going on in the second
+  // Rows the terminal wrapped again above the first row drawn go on into
+  // it, and it keeps the terminal's note that it goes on in the second.
+  bool first_continues_ = false;
   std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
   std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
   std::size_t top_ = ScreenSize::kNotKnown;  // the screen row of the first row drawn, when known
