@@ -40,6 +40,20 @@ std::size_t start_before(std::string_view text, std::size_t at) {
   return start;
 }
 
+// What a terminal shows as one character: one with the zero-width ones
+// after it, its start before `at` and its end after `at`.
+bool zero_width(std::string_view text, std::size_t at) { return char_columns(text, at, char_length(text, at)) == 0; }
+std::size_t shown_start_before(std::string_view text, std::size_t at) {
+  std::size_t start = start_before(text, at);
+  while (start > 0 && zero_width(text, start)) start = start_before(text, start);
+  return start;
+}
+std::size_t shown_end_after(std::string_view text, std::size_t at) {
+  std::size_t end = at + char_length(text, at);
+  while (end < text.size() && zero_width(text, end)) end += char_length(text, end);
+  return end;
+}
+
 void check_answer(const LineEditor& editor) {
   const std::string& text = editor.text();
   require(text.size() <= kMaxAnswerBytes);
@@ -51,7 +65,8 @@ void check_answer(const LineEditor& editor) {
   require(on_boundary(text, editor.cursor()));
 }
 
-// Applies the key and checks that it took or moved over whole characters.
+// Applies the key and checks that it took or moved over whole characters,
+// each with the zero-width characters after it.
 void apply_checked(LineEditor& editor, Key key) {
   const std::string before = editor.text();
   const std::size_t cursor = editor.cursor();
@@ -60,7 +75,7 @@ void apply_checked(LineEditor& editor, Key key) {
   switch (key.kind) {
     case KeyKind::Backspace:
       if (cursor > 0) {
-        const std::size_t start = start_before(before, cursor);
+        const std::size_t start = shown_start_before(before, cursor);
         require(after == before.substr(0, start) + before.substr(cursor));
       } else {
         require(after == before);
@@ -68,18 +83,18 @@ void apply_checked(LineEditor& editor, Key key) {
       break;
     case KeyKind::Delete:
       if (cursor < before.size()) {
-        require(after == before.substr(0, cursor) + before.substr(cursor + char_length(before, cursor)));
+        require(after == before.substr(0, cursor) + before.substr(shown_end_after(before, cursor)));
       } else {
         require(after == before);
       }
       break;
     case KeyKind::Left:
       require(after == before);
-      require(editor.cursor() == (cursor > 0 ? start_before(before, cursor) : 0));
+      require(editor.cursor() == (cursor > 0 ? shown_start_before(before, cursor) : 0));
       break;
     case KeyKind::Right:
       require(after == before);
-      require(editor.cursor() == (cursor < before.size() ? cursor + char_length(before, cursor) : cursor));
+      require(editor.cursor() == (cursor < before.size() ? shown_end_after(before, cursor) : cursor));
       break;
     case KeyKind::Home:
       require(after == before && editor.cursor() == 0);
