@@ -313,13 +313,6 @@ long read_console_units(std::uint8_t* into, std::size_t size) {
 
 InputBuffer console_lines(read_console_units);
 
-// A line of the console's own line input: where key events cannot be had,
-// or standard output is no console. The console echoes and edits; `echo`
-// shows the answer on standard output too.
-Answer read_console_line(std::string_view prompt, bool echo) {
-  return read_line_answer(prompt, console_lines, nullptr, echo);
-}
-
 // The OEM code page of the system's locale: GetOEMCP tells the process's
 // own, which the manifest makes UTF-8.
 UINT system_oem_code_page() {
@@ -403,7 +396,10 @@ Answer read_answer(std::string_view prompt) {
   if (console_out) use_utf8_console();
   if (is_console(input_handle())) {
     if (console_out && enter_key_mode()) return edit_answer(prompt);
-    return read_console_line(prompt, !console_out);
+    // The console's own line input, where key events cannot be had or
+    // standard output is no console: the console echoes and edits, and the
+    // answer is echoed on a standard output elsewhere.
+    return read_line_answer(prompt, console_lines, nullptr, !console_out);
   }
   return read_line_answer(prompt, input, piped_utf8);
 }
