@@ -56,7 +56,9 @@ row() {
     esac
   done
   [ -n "$keys_pid" ] && wait "$keys_pid"
-  sleep 0.5
+  # A resize is followed once it has settled for 300 ms: room for that, and
+  # for a slow machine or an emulator.
+  sleep 1
   # History and screen, wrapped lines joined, trailing blanks dropped.
   local capture
   capture=$(tmux_ capture-pane -p -J -S - -E - | sed 's/ *$//' | grep -v '^$')
@@ -69,7 +71,7 @@ row() {
   [ "$lines" -gt 0 ] && [ "$head"$'\n' != "$expected_lines" ] && problem="the lines before are not all there, in order"
   [ "$rest" != "EnterPFfontfilename:$answer" ] && problem+="${problem:+; }the prompt and the answer are not shown once"
   tmux_ send-keys Enter Enter
-  sleep 0.5
+  sleep 1
   tmux_ capture-pane -p -J -S - -E - | tr -d '\n' | grep -qF "Error: File '$answer.pf' not found!" ||
     { problem+="${problem:+; }the answer is not the name typed"; tmux_ capture-pane -p -J -S - -E - | tail -5 | sed "s/^/  end: /"; }
   if [ -n "$problem" ]; then
