@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "dialogue/console.h"
@@ -29,6 +30,7 @@ using lineeditor::DrawKind;
 using lineeditor::EditSession;
 using lineeditor::Key;
 using lineeditor::KeyKind;
+using lineeditor::CursorPlace;
 using lineeditor::ScreenSize;
 
 // The status Windows gives a process that Ctrl-C ends.
@@ -111,8 +113,9 @@ void use_utf8_console() {
   ::SetConsoleOutputCP(CP_UTF8);
 }
 
-// Raw key events in, rows drawn without wrapping at the margin (the drawing
-// breaks its rows itself); false on a console that refuses these modes.
+// Raw key events in, and the drawing's text wrapped at the margin by the
+// console, as one line that a console wrapping its lines again on a resize
+// takes along whole; false on a console that refuses these modes.
 bool enter_key_mode() {
   if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
       ::GetConsoleMode(output_handle(), &saved.output_mode) == 0) {
@@ -122,7 +125,7 @@ bool enter_key_mode() {
   // Ctrl-C stays a signal to the control handler; mouse selection stays.
   const DWORD keys = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
                      (saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  const DWORD drawing = (saved.output_mode | ENABLE_PROCESSED_OUTPUT) & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+  const DWORD drawing = saved.output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
   if (::SetConsoleMode(input_handle(), keys) == 0 || ::SetConsoleMode(output_handle(), drawing) == 0) {
     restore_modes();
     return false;
@@ -138,6 +141,17 @@ ScreenSize screen_size() {
   return {columns > 0 ? columns : 80, rows};
 }
 
+// Where the cursor is, its row counted from the window's top, as the
+// console gives it at any time.
+std::optional<CursorPlace> cursor_place() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(output_handle(), &info) == 0 || info.dwCursorPosition.Y < info.srWindow.Top) {
+    return std::nullopt;
+  }
+  return CursorPlace{static_cast<std::size_t>(info.dwCursorPosition.Y - info.srWindow.Top),
+                     static_cast<std::size_t>(info.dwCursorPosition.X)};
+}
+
 // --- Drawing ---------------------------------------------------------------
 
 // Carries out a drawing through the console API.
@@ -149,10 +163,6 @@ void draw(const Drawing& drawing) {
     if (!text.empty()) ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   };
   for (const lineeditor::DrawOp& op : drawing) {
-    if (op.kind == DrawKind::Text) {
-      write(op.text);
-      continue;
-    }
     if (op.kind == DrawKind::NewLine) {
       write("\r\n");
       continue;
@@ -161,14 +171,29 @@ void draw(const Drawing& drawing) {
     ::GetConsoleScreenBufferInfo(out, &info);
     COORD at = info.dwCursorPosition;
     const auto count = static_cast<std::size_t>(op.count);
-    if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow) {
-      // Below: every row down to the window's last.
-      const bool below = op.kind != DrawKind::EraseRow;
-      const DWORD rows_below = below && info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
+    if (op.kind == DrawKind::Text) {
+      write(op.text);
+      // A console that moves the cursor to the next row as soon as the
+      // margin's column is written has it back on that character, as a
+      // terminal keeps it until the next character comes.
+      CONSOLE_SCREEN_BUFFER_INFO after{};
+      ::GetConsoleScreenBufferInfo(out, &after);
+      if (!op.text.empty() && after.dwCursorPosition.X == 0 && after.dwCursorPosition.Y > 0) {
+        ::SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(after.dwSize.X - 1),
+                                              static_cast<SHORT>(after.dwCursorPosition.Y - 1)});
+      }
+    } else if (op.kind == DrawKind::EraseBelow) {
+      // Every row down to the window's last.
+      const DWORD rows_below = info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
       const DWORD cells = static_cast<DWORD>(info.dwSize.X - at.X) + rows_below * static_cast<DWORD>(info.dwSize.X);
       DWORD done = 0;
       ::FillConsoleOutputCharacterW(out, L' ', cells, at, &done);
       ::FillConsoleOutputAttribute(out, info.wAttributes, cells, at, &done);
+    } else if (op.kind == DrawKind::ToRow) {
+      const std::size_t bottom = static_cast<std::size_t>(info.srWindow.Bottom);
+      at.Y = static_cast<SHORT>(std::min(static_cast<std::size_t>(info.srWindow.Top) + count, bottom));
+      at.X = 0;
+      ::SetConsoleCursorPosition(out, at);
     } else if (op.kind == DrawKind::UpToFirstColumn) {
       at.Y = static_cast<SHORT>(static_cast<std::size_t>(at.Y) > count ? at.Y - static_cast<SHORT>(count) : 0);
       at.X = 0;
@@ -208,11 +233,11 @@ class Utf8Encoder {
 // Enter carry over to the next answer.
 std::deque<INPUT_RECORD> pending;
 
-enum class Event { None, Enter, Redraw };
+enum class Event { None, Enter, Redraw, Resize };
 
 // Applies one input record to the answer.
 Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& record) {
-  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Redraw;
+  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Resize;
   if (record.EventType != KEY_EVENT) return Event::None;
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
   const wchar_t unit = key.uChar.UnicodeChar;
@@ -260,18 +285,27 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
   return Event::Redraw;
 }
 
+// How the console treats its rows, as its resizes have shown: it stays the
+// same console from one answer to the next.
+std::optional<lineeditor::Reflow> console_reflow;
+
 Answer edit_answer(std::string_view prompt) {
-  // The console cuts its rows at a new width, as far as the drawing goes.
-  EditSession session(prompt, lineeditor::Reflow::Cut);
+  EditSession session(prompt, console_reflow);
   Utf8Encoder encoder;
-  draw(session.redraw(screen_size()));
+  // Keys are drawn at the size last followed.
+  ScreenSize size = screen_size();
+  draw(session.redraw(size));
+  const auto end_with = [&](Answer answer) {
+    restore_modes();
+    console_reflow = session.reflow();
+    return answer;
+  };
   for (;;) {
     if (pending.empty()) {
       std::array<INPUT_RECORD, 128> records{};
       DWORD count = 0;
       if (::ReadConsoleInputW(input_handle(), records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
-        restore_modes();
-        return {session.editor().text(), false, true};
+        return end_with({session.editor().text(), false, true});
       }
       pending.insert(pending.end(), records.begin(), records.begin() + count);
     }
@@ -282,13 +316,21 @@ Answer edit_answer(std::string_view prompt) {
       pending.pop_front();
       const Event event = apply(session, encoder, record);
       if (event == Event::Enter) {
-        draw(session.finish(screen_size()));
-        restore_modes();
-        return {session.editor().text(), false, false};
+        draw(session.finish(size));
+        return end_with({session.editor().text(), false, false});
+      }
+      if (event == Event::Resize) {
+        // The console has laid its rows out anew by the time it tells:
+        // the drawing is followed from where the cursor is now, with the
+        // keys already applied, at the new size.
+        redraw = false;
+        size = screen_size();
+        draw(session.follow(size, cursor_place()));
+        continue;
       }
       redraw = redraw || event == Event::Redraw;
     }
-    if (redraw) draw(session.redraw(screen_size()));
+    if (redraw) draw(session.redraw(size));
   }
 }
 

@@ -17,9 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/console_posix.h"
-#include "dialogue/lineeditor/line_editor.h"
-#include "dialogue/lineeditor/screen.h"
+#include "dialogue/terminal_posix.h"
 #include "tests/program_runner.h"
 
 namespace testing_support {
@@ -162,6 +160,13 @@ class Terminal {
     return status;
   }
 
+  // The bytes typed that nothing has read, as the shell would read them next.
+  int unread_input() const {
+    int count = -1;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
+  }
+
   bool settings_restored() const {
     termios after{};
     return ::tcgetattr(slave_, &after) == 0 && same_settings(before_, after);
@@ -267,7 +272,7 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
   // The last drawing of the first answer: the prompt, all of it, one line
   // break, and straight on to the next prompt.
-  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\x1b[K\r\n\rEnter FNT file name: "),
+  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\x1b[J\r\n\rEnter FNT file name: "),
             std::string::npos)
       << terminal.shown();
   terminal.type("\r");
@@ -341,10 +346,12 @@ TEST(Console, EditingGoesOnInRawModeAfterAStopFromOutside) {
   ASSERT_TRUE(terminal.wait_for("abc"));
   terminal.signal(SIGSTOP);
   ASSERT_TRUE(terminal.wait_stopped());
+  terminal.resize(20, 24);  // resized while stopped
   terminal.set_cooked();  // the shell's fg does this
   terminal.signal(SIGCONT);
-  // Continued, the program draws its answer again on a fresh line.
-  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: abc", 2)) << terminal.shown();
+  // Continued, the program draws its answer again from the start of the
+  // row, at the size the terminal has now: the cursor on the second row.
+  ASSERT_TRUE(terminal.wait_for("\rEnter PF font file name: abc \x1b[J\x1b[9G")) << terminal.shown();
   terminal.type("\x1b[D");
   terminal.type("X");
   terminal.type("\r");
@@ -370,89 +377,109 @@ TEST(Console, EscAndEnterInOneWrite) {
   EXPECT_NE(terminal.shown().find("Error: File '.pf' not found!"), std::string::npos) << terminal.shown();
 }
 
-// The screen's layout of this case is checked in its own test; here the
-// program at a 20 x 5 terminal draws just what that layout asks for, in the
-// terminal's bytes.
+// A 20 x 5 terminal and an answer of nine rows: the drawing shows the
+// five rows around the cursor, from the same screen row, and goes up no
+// further than those.
 TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   const ScratchFolder folder;
   Terminal terminal(kFontpack, folder, {.columns = 20, .rows = 5});
-  const std::string prompt = "Enter PF font file name: ";
   ASSERT_TRUE(terminal.wait_for("Enter PF font file n"));  // the prompt wraps
   std::string answer;
   for (int i = 0; i < 150; ++i) answer += static_cast<char>('a' + i % 26);
   terminal.type(answer);
-  ASSERT_TRUE(terminal.wait_for(answer.substr(140))) << terminal.shown();
-
-  lineeditor::LineEditor editor;
-  lineeditor::Screen screen(prompt);
-  const lineeditor::ScreenSize size{20, 5};
-  screen.redraw(editor, size);
-  for (const char c : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(c)});
-  screen.redraw(editor, size);
-  const auto next_drawing = [&](lineeditor::Key key) {
-    editor.apply(key);
-    return dialogue::console::terminal_bytes(screen.redraw(editor, size));
-  };
-  const std::string home = next_drawing({lineeditor::KeyKind::Home});
+  // Rows 4 to 8: the answer from its 56th character, and the cursor's space.
+  ASSERT_TRUE(terminal.wait_for(answer.substr(55) + " \x1b[J\x1b[16G")) << terminal.shown();
   terminal.type("\x1b[H");
+  // Rows 1 to 5, the last one full and so not erased, and the cursor after
+  // "ame: ".
+  const std::string home = "\x1b[4A\rame: " + answer.substr(0, 95) + "\x1b[4A\r\x1b[6G";
   ASSERT_TRUE(terminal.wait_for(home)) << terminal.shown();
-  const std::string insert = next_drawing({lineeditor::KeyKind::Insert, 'X'});
   terminal.type("X");
-  ASSERT_TRUE(terminal.wait_for(home + insert)) << terminal.shown();
-  EXPECT_NE(insert.find("ame: Xabc"), std::string::npos) << insert;
+  ASSERT_TRUE(terminal.wait_for(home + "\rame: X" + answer.substr(0, 94) + "\x1b[4A\r\x1b[7G")) << terminal.shown();
   terminal.type("\r");
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
   terminal.type("\r");
   terminal.wait_end();
 }
 
-// A narrower terminal: the program asks where the cursor is, and its
-// reply tells how the terminal treats its rows. Keys typed before the reply
-// are kept. The bytes are those of a screen given the same replies.
-TEST(Console, ANarrowerTerminalIsDrawnAsItsReplyTells) {
-  struct ReflowCase {
+// A narrower terminal: the program asks where the cursor is once the size
+// has settled, and draws the answer again from the row the reply gives.
+// Keys typed before the reply are kept and drawn after it.
+TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
+  struct ReplyCase {
     std::string name;
-    std::string reply;  // to the question after the resize, with keys typed before it; none when empty
-    std::size_t row;
-    std::size_t column;
+    std::string reply;  // with keys typed before it; none when empty
+    std::string drawn;  // the move to the drawing's first row
   };
-  constexpr std::size_t kNotKnown = lineeditor::ScreenSize::kNotKnown;
-  const ReflowCase cases[] = {
-      // 75 columns on two rows of 40; at 20 columns the cursor's column is
-      // 15 where the rows were wrapped again, 19 where they were cut.
-      {"wrapped again, a key before the reply", "b\x1b[4;16R", 3, 15},
-      {"cut", "\x1b[2;20R", 1, 19},
-      {"no reply", "", kNotKnown, kNotKnown},
+  // 75 columns on two rows of 40, the cursor on the second, column 35; at 20
+  // columns its column is 15 where the line was wrapped again, three rows
+  // below the first, and 19 where the rows were cut, one row below it.
+  const ReplyCase cases[] = {
+      {"wrapped again, a key before the reply", "b\x1b[7;16R", "\x1b[4H"},
+      {"cut", "\x1b[7;20R", "\x1b[6H"},
+      {"no reply: up the fewer rows", "", "\x1b[1A\r"},
   };
-  for (const ReflowCase& c : cases) {
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer(50, 'a');
+  for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
-    const std::string prompt = "Enter PF font file name: ";
-    ASSERT_TRUE(terminal.wait_for("\x1b[6n"));
-    terminal.type("\x1b[1;1R");  // the drawing starts on the top row
-    const std::string answer(50, 'a');
-    lineeditor::LineEditor editor;
-    lineeditor::Screen screen(prompt);
-    screen.redraw(editor, {40, 10});
-    screen.locate(0);
-    for (const char ch : answer) editor.apply({lineeditor::KeyKind::Insert, static_cast<std::uint8_t>(ch)});
-    const std::string typed = dialogue::console::terminal_bytes(screen.redraw(editor, {40, 10}));
+    ASSERT_TRUE(terminal.wait_for(prompt));
     terminal.type(answer);
-    ASSERT_TRUE(terminal.wait_for(typed)) << terminal.shown();
+    ASSERT_TRUE(terminal.wait_for(answer + " \x1b[J\x1b[36G")) << terminal.shown();
     terminal.resize(20, 10);
-    ASSERT_TRUE(terminal.wait_for(typed + "\x1b[6n")) << terminal.shown();
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
     if (!c.reply.empty()) terminal.type(c.reply);
-    const std::string narrower = dialogue::console::terminal_bytes(screen.redraw(editor, {20, 10, c.row, c.column}));
-    ASSERT_TRUE(terminal.wait_for(typed + "\x1b[6n" + narrower)) << terminal.shown();
+    std::string expected = "\x1b[6n" + c.drawn + "\x1b[J" + prompt + answer + " \x1b[J\x1b[16G";
+    if (c.reply.starts_with("b")) expected += "\x1b[3A\r" + prompt + answer + "b \x1b[J\x1b[17G";
+    ASSERT_TRUE(terminal.wait_for(expected)) << terminal.shown();
     terminal.type("\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
     terminal.type("\r");
     terminal.wait_end();
-    const std::string name = answer + (c.name.find("a key") != std::string::npos ? "b" : "");
+    const std::string name = answer + (c.reply.starts_with("b") ? "b" : "");
     EXPECT_NE(terminal.shown().find("Error: File '" + name + ".pf' not found!"), std::string::npos)
         << terminal.shown();
   }
+}
+
+// The terminal's reply to the question after a resize comes after the
+// answer has ended, as over a slow link: the program takes it before it
+// ends, and none of it is left for the shell.
+TEST(Console, ALateReplyIsNotLeftForTheShell) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("font\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
+  terminal.type("ab");
+  ASSERT_TRUE(terminal.wait_for("ab"));
+  terminal.resize(20, 10);
+  ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+  terminal.type("\r");
+  std::this_thread::sleep_for(1300ms);  // past the wait for the reply
+  terminal.type("\x1b[3;5R");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << terminal.shown();
+  EXPECT_EQ(terminal.unread_input(), 0) << "left for the shell";
+  EXPECT_TRUE(terminal.settings_restored());
+}
+
+// A terminal that never replies: no question holds back the keys typed
+// right after the prompt.
+TEST(Console, KeysShowAtOnceAtATerminalThatNeverReplies) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder);
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  std::this_thread::sleep_for(30ms);
+  const auto typed = std::chrono::steady_clock::now();
+  terminal.type("x");
+  ASSERT_TRUE(terminal.wait_for("name: x"));
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, 150ms);
+  EXPECT_EQ(terminal.shown().find("\x1b[6n"), std::string::npos) << terminal.shown();
+  terminal.type("\r\r");
+  terminal.wait_end();
 }
 
 // Neither program reads its environment: under a getenv that ends the

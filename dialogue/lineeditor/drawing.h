@@ -11,13 +11,12 @@
 namespace lineeditor {
 
 enum class DrawKind {
-  Text,             // characters written at the cursor, which stay on its row
+  Text,             // characters written at the cursor, wrapped onto the next row at the
+                    // margin by the terminal; after a full row the cursor stays on its
+                    // last character until the next is written
   NewLine,          // to the first column of the next row, scrolling at the bottom
-  EraseRow,         // blanks the row from the cursor to its end
-  EraseBelow,       // at a row's first column, puts `count` blank rows in its place, the
-                    // rows from it down going off the screen's bottom: every row from
-                    // there down is blank, a line of its own, and nothing goes into
-                    // the scrollback
+  EraseBelow,       // blanks from the cursor to the end of the screen
+  ToRow,            // to the first column of screen row `count`, counted from the top
   UpToFirstColumn,  // `count` rows up, to the first column
   ToColumn,         // to column `count` of the row, counted from 0
 };

@@ -4,7 +4,8 @@ namespace lineeditor {
 
 bool EditSession::apply(Key key) {
   if (key.kind == KeyKind::Enter) return true;
-  editor_.apply(key);
+  if (key.kind == KeyKind::CursorReport) cursor_reported_ = true;
+  else editor_.apply(key);
   return false;
 }
 
@@ -17,7 +18,7 @@ bool EditSession::feed(std::uint8_t byte) {
 
 // The bytes of an unfinished sequence are never Enter.
 void EditSession::sequence_timeout() {
-  for (const Key key : decoder_.timeout()) editor_.apply(key);
+  for (const Key key : decoder_.timeout()) apply(key);
 }
 
 Drawing EditSession::redraw_at_end(ScreenSize size) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "dialogue/lineeditor/key_decoder.h"
 #include "dialogue/lineeditor/line_editor.h"
@@ -29,6 +30,8 @@ class EditSession {
   void sequence_timeout();
 
   Drawing redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
+  // Follows a resize to `size`, from where the terminal says its cursor is.
+  Drawing follow(ScreenSize size, std::optional<CursorPlace> reply) { return screen_.follow(editor_, size, reply); }
   // The drawing with the cursor at the answer's end, where the shell goes
   // on when the program stops or ends by a signal.
   Drawing redraw_at_end(ScreenSize size);
@@ -36,9 +39,9 @@ class EditSession {
   Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.
   void restart() { screen_.restart(); }
-  // The terminal says which row its cursor is on, nothing resized since
-  // the last drawing.
-  void locate(std::size_t cursor_row) { screen_.locate(cursor_row); }
+  // Whether a reply to a question where the cursor is came in among the
+  // keys since the last call.
+  bool take_cursor_report() { return std::exchange(cursor_reported_, false); }
   // How the terminal treats its rows, as far as it has shown.
   std::optional<Reflow> reflow() const { return screen_.reflow(); }
 
@@ -48,6 +51,7 @@ class EditSession {
   KeyDecoder decoder_;
   LineEditor editor_;
   Screen screen_;
+  bool cursor_reported_ = false;
 };
 
 }  // namespace lineeditor

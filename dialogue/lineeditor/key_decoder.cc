@@ -9,6 +9,15 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 
 bool is_plain(const std::string& params) { return params.empty() || params == "1"; }
+// Two numbers and a semicolon between them, as in a cursor position report.
+bool is_cursor_report(const std::string& params) {
+  const std::size_t semicolon = params.find(';');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return semicolon != std::string::npos && digits(std::string_view(params).substr(0, semicolon)) &&
+         digits(std::string_view(params).substr(semicolon + 1));
+}
 bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -80,6 +89,8 @@ Keys KeyDecoder::csi_final(std::uint8_t final_byte) const {
       return is_plain(params_) ? Keys(Key{KeyKind::Home}) : Keys();
     case 'F':
       return is_plain(params_) ? Keys(Key{KeyKind::End}) : Keys();
+    case 'R':
+      return is_cursor_report(params_) ? Keys(Key{KeyKind::CursorReport}) : Keys();
     case '~':
       if (params_ == "1" || params_ == "7") return Key{KeyKind::Home};
       if (params_ == "4" || params_ == "8") return Key{KeyKind::End};

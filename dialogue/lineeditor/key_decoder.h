@@ -17,7 +17,9 @@
 
 namespace lineeditor {
 
-enum class KeyKind { Insert, Enter, Backspace, Delete, Clear, Home, End, Left, Right, Tab };
+// CursorReport is no key but the terminal's reply to a question where its
+// cursor is, ESC [ row ; column R, which comes in among the keys.
+enum class KeyKind { Insert, Enter, Backspace, Delete, Clear, Home, End, Left, Right, Tab, CursorReport };
 
 struct Key {
   KeyKind kind;

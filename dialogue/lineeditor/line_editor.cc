@@ -180,6 +180,7 @@ bool LineEditor::apply(Key key) {
       if (cursor_ < text_.size()) cursor_ = next_end();
       break;
     case KeyKind::Enter:
+    case KeyKind::CursorReport:
       break;
   }
   return true;

@@ -3,18 +3,20 @@
 //
 // The first two bytes choose the terminal's width (1 to 500) and the third
 // its height (0 for unknown, else 1 to 63); a NUL byte stands for a pause
-// long enough to tell a lone Esc.
+// long enough to tell a lone Esc, and a byte 1 for a resize: the next two
+// bytes give the new width and height, the one after them the terminal's
+// reply (none, or a row and a column of its own).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dialogue/lineeditor/key_decoder.h"
 #include "dialogue/lineeditor/line_editor.h"
 #include "dialogue/lineeditor/screen.h"
-#include "dialogue/lineeditor/terminal_model.h"
 
 namespace lineeditor {
 namespace {
@@ -108,6 +110,7 @@ void apply_checked(LineEditor& editor, Key key) {
     case KeyKind::Insert:
     case KeyKind::Tab:
     case KeyKind::Enter:
+    case KeyKind::CursorReport:
       break;
   }
   check_answer(editor);
@@ -127,31 +130,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder;
   LineEditor editor;
   Screen screen(prompt);
-  TerminalModel terminal(width, height == 0 ? 64 : height);
-  const ScreenSize screen_size{width, height};
-  std::size_t last_length = 0;
-  const auto redraw = [&] {
-    const Drawing drawing = screen.redraw(editor, screen_size);
-    // Bounded by the answer's bytes and a few operations for each row, the
-    // rows of the last drawing that are blanked included; no more rows than
-    // the screen has, when its height is known.
-    const std::size_t length = prompt.size() + std::max(editor.text().size(), last_length);
-    const std::size_t rows = height == 0 ? length + 2 : height;
-    std::size_t text = 0;
-    for (const DrawOp& op : drawing) text += op.text.size();
-    // The answer once, and a space for the cursor after it.
-    require(text <= prompt.size() + editor.text().size() + 1);
-    require(drawing.size() <= 3 * rows + 4);
-    last_length = editor.text().size();
-    terminal.draw(drawing);
-    require(terminal.control_bytes() == 0);
-    // The cursor is never sent above the top of the screen it fits on.
-    if (height != 0) require(terminal.clamped() == 0);
+  ScreenSize screen_size{width, height};
+  // Each drawing writes the prompt and the answer, or a part of them, once,
+  // the cursor's space after them, and a few operations more; it goes to no
+  // row below the screen's last.
+  const auto check = [&](const Drawing& drawing) {
+    std::string text;
+    for (const DrawOp& op : drawing) {
+      text += op.text;
+      if (op.kind == DrawKind::ToRow && screen_size.height != 0) require(op.count < screen_size.height);
+    }
+    const std::string whole = std::string(prompt) + editor.text() + " ";
+    require(whole.find(text) != std::string::npos);
+    require(drawing.size() <= 8);
   };
-  redraw();
+  check(screen.redraw(editor, screen_size));
 
   bool ended = false;
-  for (const char c : typed) {
+  for (std::size_t i = 0; i < typed.size() && !ended; ++i) {
+    const char c = typed[i];
+    if (c == '\x01' && i + 3 < typed.size()) {
+      screen_size = {1 + static_cast<std::uint8_t>(typed[i + 1]) % 200, static_cast<std::uint8_t>(typed[i + 2]) % 64u};
+      const auto reply_byte = static_cast<std::uint8_t>(typed[i + 3]);
+      std::optional<CursorPlace> reply;
+      if (reply_byte != 0) reply = CursorPlace{reply_byte % 16u, reply_byte / 16u};
+      check(screen.follow(editor, screen_size, reply));
+      i += 3;
+      continue;
+    }
     if (c == '\0') {
       for (const Key key : decoder.timeout()) apply_checked(editor, key);
     } else {
@@ -163,14 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         apply_checked(editor, key);
       }
     }
-    if (ended) break;
-    redraw();
+    if (!ended) check(screen.redraw(editor, screen_size));
   }
-  terminal.draw(screen.finish(editor, screen_size));
+  check(screen.finish(editor, screen_size));
 
   // Without editing keys the editor keeps every byte typed, up to the bound,
   // but the control bytes.
-  if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n", 6)) == std::string_view::npos) {
+  if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n\x01", 7)) == std::string_view::npos) {
     std::string kept;
     for (const char c : typed) {
       if (static_cast<std::uint8_t>(c) >= 0x20 && kept.size() < kMaxAnswerBytes) kept += c;

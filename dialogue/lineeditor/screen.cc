@@ -16,8 +16,8 @@ void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
 
 // The columns a character takes in a row `width` wide: a wide character on
 // a terminal one column wide has a row of its own.
-std::size_t columns_in(std::string_view text, std::size_t at, std::size_t length, std::size_t width) {
-  return std::min(char_columns(text, at, length), width);
+std::size_t columns_in(std::string_view text, std::size_t at, std::size_t width) {
+  return std::min(char_columns(text, at, char_length(text, at)), width);
 }
 
 // Where each row starts when `text` is wrapped at `width`: a row breaks
@@ -25,31 +25,52 @@ std::size_t columns_in(std::string_view text, std::size_t at, std::size_t length
 std::vector<std::size_t> wrap_starts(std::string_view text, std::size_t width) {
   std::vector<std::size_t> starts{0};
   std::size_t column = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = char_length(text, i);
-    const std::size_t wide = columns_in(text, i, length, width);
+  for (std::size_t i = 0; i < text.size(); i += char_length(text, i)) {
+    const std::size_t wide = columns_in(text, i, width);
     if (wide > 0 && column + wide > width) {
       starts.push_back(i);
       column = 0;
     }
     column += wide;
-    i += length;
   }
   return starts;
+}
+
+// The columns of text[from, to).
+std::size_t columns_of(std::string_view text, std::size_t from, std::size_t to, std::size_t width) {
+  std::size_t columns = 0;
+  for (std::size_t i = from; i < to; i += char_length(text, i)) columns += columns_in(text, i, width);
+  return columns;
+}
+
+// The row of a text wrapped at `starts` that holds byte `at`.
+std::size_t row_of(const std::vector<std::size_t>& starts, std::size_t at) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
 }
 
 // Where byte `at` of a text wrapped at `starts` is shown.
 Screen::Position position_of(std::string_view text, const std::vector<std::size_t>& starts, std::size_t at,
                              std::size_t width) {
-  const auto row = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-  std::size_t column = 0;
-  for (std::size_t i = starts[row]; i < at; i += char_length(text, i)) {
-    column += columns_in(text, i, char_length(text, i), width);
-  }
-  return {row, column};
+  const std::size_t row = row_of(starts, at);
+  return {row, columns_of(text, starts[row], at, width)};
 }
 
 }  // namespace
+
+Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known) {
+  const std::size_t fewer = std::min(readings.rewrapped_rows, readings.cut_rows);
+  if (!reply) return {static_cast<std::ptrdiff_t>(fewer), false};
+  const bool rewrapped = reply->column == readings.rewrapped_column;
+  const bool cut = reply->column == readings.cut_column;
+  std::size_t rows_up = fewer;
+  if (rewrapped != cut) {
+    known = rewrapped ? Reflow::Rewrap : Reflow::Cut;
+    rows_up = rewrapped ? readings.rewrapped_rows : readings.cut_rows;
+  } else if (rewrapped && known) {
+    rows_up = *known == Reflow::Rewrap ? readings.rewrapped_rows : readings.cut_rows;
+  }
+  return {static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up), true};
+}
 
 // A cursor left at the margin is shown at the start of the row after.
 Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const {
@@ -67,188 +88,90 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
   return layout;
 }
 
-std::string Screen::row_text(const Layout& layout, std::size_t row, bool finished) {
-  const std::size_t start = layout.row_starts[row];
-  const std::size_t end = row + 1 < layout.row_starts.size() ? layout.row_starts[row + 1] : layout.text.size();
+void Screen::choose_rows(const Layout& layout, std::size_t height) {
+  const std::size_t rows = layout.row_starts.size();
+  // Rows that went above the screen's top stay the terminal's, unless the
+  // cursor goes there.
+  top_row_ = std::min({top_row_, layout.cursor.row, rows - 1});
+  const std::size_t fit = height == 0 ? rows - top_row_ : std::min(rows - top_row_, height);
+  first_row_ = std::max(top_row_, std::min({first_row_, rows - fit, layout.cursor.row}));
+  shown_ = std::min(rows - first_row_, fit);
+  if (layout.cursor.row >= first_row_ + shown_) first_row_ = layout.cursor.row + 1 - shown_;
+}
+
+void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, bool finished) {
+  const std::size_t start = layout.row_starts[first_row_];
+  const std::size_t last = first_row_ + shown_ - 1;
+  const std::size_t end = last + 1 < layout.row_starts.size() ? layout.row_starts[last + 1] : layout.text.size();
   std::string text = layout.text.substr(start, end - start);
-  // The cursor after the text stands on a space written there.
-  if (!finished && row == layout.cursor.row && layout.cursor_at == layout.text.size()) text += ' ';
-  return text;
+  // The cursor after the answer's end stands on a space written there.
+  if (!finished && end == layout.text.size() && layout.cursor_at == end) text += ' ';
+  const std::size_t last_columns = columns_of(text, layout.row_starts[last] - start, text.size(), width);
+  std::size_t row = shown_ - 1;  // where the text leaves the cursor
+  if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
+  // What is left is erased after the text. After a full row the cursor
+  // still stands on its last character, which erasing would take with it:
+  // the rows below are erased from the start of the next, when the last
+  // drawing used them, or to end the answer.
+  if (last_columns < width) {
+    out.push_back({DrawKind::EraseBelow});
+    if (finished) out.push_back({DrawKind::NewLine});
+  } else if (finished || drawn_rows_ > shown_) {
+    out.push_back({DrawKind::NewLine});
+    out.push_back({DrawKind::EraseBelow});
+    ++row;
+  }
+  if (finished) return;
+  const std::size_t target = layout.cursor.row - first_row_;
+  append_move(out, row - target, layout.cursor.column);
+  cursor_row_ = target;
+  drawn_rows_ = shown_;
+  line_start_ = start;
+  line_ = std::move(text);
+  line_cursor_ = layout.cursor_at - start;
+  cursor_column_ = layout.cursor.column;
 }
 
-Drawing Screen::draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t width,
-                          std::size_t height, Blank blank) {
-  Drawing out;
-  append_move(out, cursor_row_, 0);
-  for (std::size_t row = first; row < first + count; ++row) {
-    if (row > first) out.push_back({DrawKind::NewLine});
-    // After a resize the rows are put in blank at once, which takes GNU
-    // screen's notes that a row goes on in the next with them; from the
-    // second row on when rows the terminal wrapped again above the first
-    // may go on into it, which putting rows in would end in tmux.
-    if (blank == Blank::All && row == first + (first_continues_ ? 1 : 0)) {
-      out.push_back({DrawKind::EraseBelow, std::max({height, drawn_rows_, count})});
-    }
-    std::string text = row_text(layout, row, blank == Blank::Finished);
-    std::size_t columns = 0;
-    for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) {
-      columns += columns_in(text, at, char_length(text, at), width);
-    }
-    if (!text.empty()) out.push_back({DrawKind::Text, 0, std::move(text)});
-    // What is left of the row is erased after the text: erasing the row
-    // first would end a line that tmux wrapped into it, and erasing after a
-    // full row would take its last character with it.
-    if (columns < width) out.push_back({DrawKind::EraseRow});
-  }
-  return out;
-}
-
-// The last drawing's rows above the cursor, as each kind of terminal now
-// shows them: one that cuts its rows keeps them and the cursor's column as
-// far as the new width goes; one that wraps them again wraps each row
-// drawn, and the cursor goes along with its character. The terminal's
-// reply tells which, by the column where the two differ, or by the row: a
-// terminal that cuts keeps its cursor's row when only the width changes.
-// Without that, the drawing takes the fewer rows as its own, so that it
-// never writes over a row it did not draw, and draws them as a terminal
-// that wraps its rows again shows what is above them, as most do.
-void Screen::follow_resize(const Layout& layout, const ScreenSize& size, std::size_t width) {
-  // The lines of the drawing, from its first row to the cursor's, as a
-  // terminal that wraps them again has them: each row drawn a line of its
-  // own, but the first two one line when the first goes on from a line the
-  // terminal wrapped again before, as its note that the row goes on stays.
-  struct Line {
-    std::size_t start;
-    std::string text;  // with the space the cursor stands on after the answer's end
-  };
-  std::vector<Line> lines;
-  for (std::size_t row = first_row_; row <= last_.cursor.row; ++row) {
-    std::string text = row_text(last_, row, false);
-    if (row == first_row_ + 1 && first_continues_) {
-      lines.back().text += text;
-    } else {
-      lines.push_back({last_.row_starts[row], std::move(text)});
-    }
-  }
-  const auto wrapped_rows_of = [&](const Line& line) { return wrap_starts(line.text, width).size(); };
-  const std::size_t cut_rows = cursor_row_;
-  const std::size_t cut_column = std::min(last_.cursor.column, width - 1);
-  std::size_t wrapped_rows = 0;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) wrapped_rows += wrapped_rows_of(lines[i]);
-  const Line& cursor_line = lines.back();
-  const Position wrapped =
-      position_of(cursor_line.text, wrap_starts(cursor_line.text, width), last_.cursor_at - cursor_line.start, width);
-  wrapped_rows += wrapped.row;
-
-  const bool known = size.cursor_row != ScreenSize::kNotKnown && size.cursor_column != ScreenSize::kNotKnown;
-  if (known && !reflow_) {
-    if (cut_column != wrapped.column) {
-      if (size.cursor_column == cut_column) reflow_ = Reflow::Cut;
-      if (size.cursor_column == wrapped.column) reflow_ = Reflow::Rewrap;
-    } else if (wrapped_rows > cut_rows && top_ != ScreenSize::kNotKnown && size.height == last_height_ &&
-               width < last_width_ && size.cursor_row > top_ + cut_rows) {
-      reflow_ = Reflow::Rewrap;
-    }
-  }
-  const bool as_wrapped = reflow_ != Reflow::Cut;
-  const std::size_t rows_above = reflow_ == Reflow::Rewrap ? wrapped_rows : cut_rows;
-  // Rows above the screen's top went into the terminal's scrollback.
-  std::size_t on_screen = rows_above;
-  if (known) {
-    on_screen = std::min(rows_above, size.cursor_row);
-  } else if (size.height != 0) {
-    on_screen = std::min(rows_above, size.height - 1);
-  }
-  // The rows the terminal took above the screen before, as many as they
-  // were while the width stays: brought back, they are drawn again.
-  const bool held_known = held_rows_ > 0 && (width == last_width_ || reflow_ == Reflow::Cut);
-  std::size_t first_shown = last_.row_starts[first_row_];
-  std::size_t skipped = (as_wrapped ? wrapped_rows : cut_rows) - on_screen;
-  if (known && held_known && on_screen == rows_above && size.cursor_row >= rows_above + held_rows_) {
-    on_screen += held_rows_;
-    first_shown = held_start_;
-    held_rows_ = 0;
-    skipped = 0;
-  } else {
-    if (!held_known) held_rows_ = 0;
-    if (held_rows_ == 0) held_start_ = first_shown;
-    held_rows_ += rows_above - on_screen;
-  }
-  // The rows above the first left on the screen hold the text before it:
-  // the layout is drawn from the row where that text ends.
-  if (!as_wrapped && skipped > 0) {
-    first_shown = last_.row_starts[first_row_ + std::min(skipped, last_.cursor.row - first_row_)];
-  } else if (as_wrapped) {
-    for (const Line& line : lines) {
-      if (skipped == 0) break;
-      const std::vector<std::size_t> parts = wrap_starts(line.text, width);
-      const std::size_t end = std::min(line.start + line.text.size(), last_.text.size());
-      if (skipped >= parts.size()) {
-        skipped -= parts.size();
-        first_shown = end;
-      } else {
-        first_shown = std::min(end, line.start + parts[skipped]);
-        skipped = 0;
-      }
-    }
-  }
-  const auto& starts = layout.row_starts;
-  first_row_ = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first_shown) - starts.begin()) - 1;
-  held_above_ = first_row_;
-  cursor_row_ = on_screen;
-  // Rows above the first drawn hold the text before it: the first row is
-  // written over, not put in blank, so that a line tmux wrapped again goes
-  // on into it; the row keeps the terminal's note that it goes on in the
-  // next, which holds the text after it.
-  first_continues_ = first_row_ > 0;
-  top_ = known ? size.cursor_row - on_screen : ScreenSize::kNotKnown;
+Readings Screen::readings(std::size_t width) const {
+  const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
+  return {rewrapped.row, rewrapped.column, cursor_row_, std::min(cursor_column_, width - 1)};
 }
 
 Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const std::size_t width = std::max<std::size_t>(size.width, 1);
-  Layout layout = lay_out(editor, editor.cursor(), width);
+  if (width_ != 0 && width != width_) return follow(editor, size, std::nullopt);
+  Drawing out;
+  append_move(out, cursor_row_, 0);
+  const Layout layout = lay_out(editor, editor.cursor(), width);
+  choose_rows(layout, size.height);
+  draw_body(out, layout, width, false);
+  width_ = width;
+  return out;
+}
+
+Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply) {
+  if (width_ == 0) return redraw(editor, size);
+  const std::size_t width = std::max<std::size_t>(size.width, 1);
+  const Followed followed = follow_rule(readings(width), reply, reflow_);
+  Drawing out;
+  std::size_t above_screen = 0;
+  if (followed.from_reply) {
+    // Rows above the screen's top are the terminal's to keep: the drawing
+    // goes on from the screen's first row.
+    above_screen = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
+    out.push_back({DrawKind::ToRow, static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0))});
+  } else {
+    append_move(out, static_cast<std::size_t>(followed.first_row), 0);
+  }
+  out.push_back({DrawKind::EraseBelow});
+  const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
-  const bool resized = last_width_ != 0 && (width != last_width_ || size.height != last_height_);
-  if (resized) follow_resize(layout, size, width);
-
-  // The rows shown move only as far as needed to keep the cursor's row in
-  // them, and leave the rows above them that the terminal holds.
-  const std::size_t fit = size.height == 0 ? rows : std::min(rows, size.height);
-  first_row_ = std::max(std::min(held_above_, rows - 1), std::min(first_row_, rows - fit));
-  if (layout.cursor.row < first_row_) first_row_ = layout.cursor.row;
-  const std::size_t shown = std::min(rows - first_row_, fit);
-  if (layout.cursor.row >= first_row_ + shown) first_row_ = layout.cursor.row + 1 - shown;
-  if (first_row_ < held_above_) {
-    // Drawn from a row above those: the terminal's rows above no longer
-    // hold what comes before the drawing.
-    held_above_ = first_row_;
-    held_rows_ = 0;
-  }
-
-  Drawing out = draw_rows(layout, first_row_, shown, width, size.height, resized ? Blank::All : Blank::EachRow);
-  // Rows the last drawing used below these are left blank; after a resize
-  // every row below them is, and below a first row that was not put in
-  // blank too, as long as that row is not the screen's last.
-  std::size_t used = shown;
-  if (!resized) {
-    for (; used < drawn_rows_; ++used) {
-      out.push_back({DrawKind::NewLine});
-      out.push_back({DrawKind::EraseRow});
-    }
-  } else if (shown == 1 && first_continues_ && top_ != ScreenSize::kNotKnown && top_ + 1 < size.height) {
-    out.push_back({DrawKind::NewLine});
-    out.push_back({DrawKind::EraseBelow, size.height});
-    used = 2;
-  }
-  const std::size_t target = layout.cursor.row - first_row_;
-  append_move(out, used - 1 - target, layout.cursor.column);
-  // Rows written past the screen's last scroll the screen up.
-  if (top_ != ScreenSize::kNotKnown && size.height != 0 && top_ + used > size.height) top_ = size.height - used;
-  cursor_row_ = target;
-  drawn_rows_ = shown;
-  last_width_ = width;
-  last_height_ = size.height;
-  last_ = std::move(layout);
+  first_row_ = std::min(row_of(layout.row_starts, line_start_) + above_screen, rows - 1);
+  top_row_ = first_row_;
+  drawn_rows_ = 0;
+  choose_rows(layout, size.height);
+  draw_body(out, layout, width, false);
+  width_ = width;
   return out;
 }
 
@@ -258,28 +181,29 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // The rows of the text itself: a cursor at the margin adds an empty one.
   std::size_t rows = layout.row_starts.size();
   if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
-  const std::size_t first = std::min(held_above_, rows - 1);
-  Drawing out = draw_rows(layout, first, rows - first, width, size.height, Blank::Finished);
-  out.push_back({DrawKind::NewLine});
+  // From the drawing's first row on the screen: rows shown above it before
+  // push the drawing down, and the whole answer goes on the screen and into
+  // the scrollback.
+  Drawing out;
+  append_move(out, cursor_row_, 0);
+  first_row_ = std::min(top_row_, rows - 1);
+  shown_ = rows - first_row_;
+  draw_body(out, layout, width, true);
   restart();
   return out;
 }
 
-void Screen::locate(std::size_t cursor_row) {
-  if (cursor_row >= cursor_row_) top_ = cursor_row - cursor_row_;
-}
-
 void Screen::restart() {
+  width_ = 0;
+  top_row_ = 0;
+  first_row_ = 0;
+  shown_ = 0;
   cursor_row_ = 0;
   drawn_rows_ = 0;
-  first_row_ = 0;
-  held_above_ = 0;
-  held_rows_ = 0;
-  first_continues_ = false;
-  last_width_ = 0;
-  last_height_ = 0;
-  top_ = ScreenSize::kNotKnown;
-  last_ = Layout{};
+  line_start_ = 0;
+  line_.clear();
+  line_cursor_ = 0;
+  cursor_column_ = 0;
 }
 
 }  // namespace lineeditor

@@ -1,19 +1,19 @@
 // Draws the prompt and the answer on a terminal, wrapped over as many rows
 // as the answer needs, with the cursor at its place.
 //
-// Each redraw writes and erases the rows it uses one by one, so no key ever
-// erases the whole screen. An answer taller than the screen shows the rows
-// around the cursor, never more rows than the screen has. The cursor always
-// stands on a character drawn there, a space after the answer's end, so a
-// terminal that wraps the rows again when it gets narrower takes the cursor
-// along with that character.
+// The drawing is one line of text that the terminal's autowrap breaks into
+// rows, so a terminal that wraps its lines again when it is resized takes
+// the whole drawing along as one line. Each redraw goes back to the
+// drawing's first row, writes the text and erases what is left after it,
+// so no key ever erases a row above the drawing. An answer taller than the
+// screen shows the rows around the cursor, never more rows than the screen
+// has. The cursor always stands on a character drawn there, a space after
+// the answer's end.
 //
-// After a resize the rows drawn are wherever the terminal put them: a
-// terminal that cuts its rows keeps them, one that wraps them again (tmux,
-// GNU screen and most others) moves the cursor along with its character.
-// Where the terminal says its cursor is, the column tells the two apart,
-// and the row where the drawing now starts; the drawing goes up from the
-// cursor only as far as it can be sure are rows it drew itself.
+// After a resize the drawing is wherever the terminal put it: a terminal
+// that cuts its rows keeps each row where it was, one that wraps its lines
+// again lays the drawing out anew at the new width. Where the terminal
+// says its cursor is tells which, and so the row the drawing now starts on.
 #pragma once
 
 #include <cstddef>
@@ -27,47 +27,76 @@
 
 namespace lineeditor {
 
-// What a terminal does to the rows already drawn when it gets narrower:
-// xterm and the Linux console cut each row at the new width, while tmux,
-// GNU screen and most others wrap each row's text again over as many rows
-// as it now takes.
+// What a terminal does to the rows already drawn when its width changes:
+// it cuts each row at the new width, or wraps each line's text again over
+// as many rows as it now takes.
 enum class Reflow { Cut, Rewrap };
 
 struct ScreenSize {
-  static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
-
   std::size_t width = 80;
   std::size_t height = 0;  // 0 when not known: as many rows as needed
-  // Where the terminal says its cursor is, counted from 0, when it was
-  // asked: after a resize, or when the answer's editing began.
-  std::size_t cursor_row = kNotKnown;
-  std::size_t cursor_column = kNotKnown;
 };
+
+// Where the terminal says its cursor is, counted from 0, the row from the
+// top of the screen.
+struct CursorPlace {
+  std::size_t row;
+  std::size_t column;
+};
+
+// The two readings of a resize, each the rows from the drawing's first row
+// down to the cursor and the cursor's column under one way of treating the
+// rows.
+struct Readings {
+  std::size_t rewrapped_rows;
+  std::size_t rewrapped_column;
+  std::size_t cut_rows;
+  std::size_t cut_column;
+};
+
+// Where the drawing now starts, from the readings and the terminal's reply.
+struct Followed {
+  // The screen row of the drawing's first row, negative above the screen's
+  // top; without a reply, the rows to go up from the cursor instead.
+  std::ptrdiff_t first_row;
+  bool from_reply;
+};
+
+// The rule: a reading whose column is not the reply's is dropped; of two
+// left that differ, the one with the fewer rows up is taken, so nothing
+// above the drawing is written over, unless an earlier resize left only
+// one way (`known`), which is then used; with no reply, or none left, the
+// fewer rows up. A single reading left is noted in `known`.
+Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known);
 
 class Screen {
  public:
-  // `reflow`: how the terminal treats its rows when that is known
-  // beforehand; otherwise the terminal's replies tell.
+  // `reflow`: how the terminal treats its rows, as an earlier answer's
+  // resizes showed.
   explicit Screen(std::string_view prompt, std::optional<Reflow> reflow = std::nullopt)
       : prompt_(prompt), reflow_(reflow) {}
 
-  // Redraws the answer from the row the terminal's cursor is on now and
-  // leaves the cursor at the editor's.
+  // Redraws the answer at the size last drawn at (the first drawing: from
+  // the start of the cursor's row) and leaves the cursor at the editor's.
   Drawing redraw(const LineEditor& editor, ScreenSize size);
+
+  // Follows a resize to `size`: finds the drawing's first row from where
+  // the terminal says its cursor now is, or without that goes up the fewer
+  // rows, erases from there to the end of the screen and draws it all.
+  Drawing follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply);
 
   // Shows the whole answer and ends it with one line break.
   Drawing finish(const LineEditor& editor, ScreenSize size);
 
-  // Takes where the terminal says its cursor is, with nothing resized since
-  // the last drawing: the screen row the drawing starts on is then known.
-  void locate(std::size_t cursor_row);
-
   // The terminal's cursor is at the start of a fresh line (after the program
-  // was stopped and continued).
+  // was stopped and continued): the next drawing starts there.
   void restart();
 
-  // How the terminal treats its rows, as far as it has shown.
+  // How the terminal treats its rows, as far as its replies have shown.
   std::optional<Reflow> reflow() const { return reflow_; }
+
+  // The readings of a resize to `width` of the last drawing.
+  Readings readings(std::size_t width) const;
 
   struct Position {
     std::size_t row;
@@ -82,36 +111,26 @@ class Screen {
     std::size_t cursor_at = 0;            // the cursor's place in `text`
   };
   Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
-  // What row `row` of the layout shows, with the space the cursor stands
-  // on after the answer's end.
-  static std::string row_text(const Layout& layout, std::size_t row, bool finished);
-  // How a drawing blanks what was there: each row after its text; the
-  // rows below the first at once, after a resize; each row, for the
-  // finished answer, which shows no cursor.
-  enum class Blank { EachRow, All, Finished };
-  // Moves to the first row drawn and writes rows [first, first + count).
-  Drawing draw_rows(const Layout& layout, std::size_t first, std::size_t count, std::size_t width,
-                    std::size_t height, Blank blank);
-  // Finds the rows drawn after the terminal took a new size: the rows
-  // above the cursor that are surely the drawing's, and the layout's row
-  // to draw first.
-  void follow_resize(const Layout& layout, const ScreenSize& size, std::size_t width);
+  // Which rows of the layout are shown, from the first row drawn before:
+  // those around the cursor, no more than the screen has.
+  void choose_rows(const Layout& layout, std::size_t height);
+  // Writes the rows shown from the drawing's first row, where the cursor
+  // is, and erases what is left below them; then the cursor goes to its
+  // place, or with `finished` to the start of the row after the text.
+  void draw_body(Drawing& out, const Layout& layout, std::size_t width, bool finished);
 
   std::string_view prompt_;
   std::optional<Reflow> reflow_;
-  std::size_t cursor_row_ = 0;   // the terminal cursor's row, counted from the first row drawn
-  std::size_t drawn_rows_ = 0;   // rows the last drawing used
-  std::size_t first_row_ = 0;    // the layout's row shown first
-  std::size_t held_above_ = 0;   // the layout's rows above those that the terminal holds, wrapped again
-  std::size_t held_rows_ = 0;    // the terminal's rows above the screen that hold them...
-  std::size_t held_start_ = 0;   // ...from this place in the text on
-  // Rows the terminal wrapped again above the first row drawn go on into
-  // it, and it keeps the terminal's note that it goes on in the second.
-  bool first_continues_ = false;
-  std::size_t last_height_ = 0;  // the terminal's height at the last drawing, 0 before or when not known
-  std::size_t last_width_ = 0;   // the terminal's width at the last drawing, 0 before
-  std::size_t top_ = ScreenSize::kNotKnown;  // the screen row of the first row drawn, when known
-  Layout last_;                  // the last drawing's layout
+  std::size_t width_ = 0;       // the width last drawn at, 0 before the first drawing
+  std::size_t top_row_ = 0;     // the layout's first row not above the screen's top
+  std::size_t first_row_ = 0;   // the layout's row drawn first
+  std::size_t shown_ = 0;       // how many rows of the layout are shown
+  std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
+  std::size_t drawn_rows_ = 0;  // the rows the last drawing wrote or erased
+  std::size_t line_start_ = 0;  // where the text drawn begins in the prompt and the answer
+  std::string line_;            // the text drawn, as one line, the cursor's space included
+  std::size_t line_cursor_ = 0;    // the cursor's place in `line_`
+  std::size_t cursor_column_ = 0;  // the terminal cursor's column
 };
 
 }  // namespace lineeditor

@@ -1,5 +1,5 @@
 // The bytes that carry out each drawing operation on a terminal.
-#include "dialogue/console_posix.h"
+#include "dialogue/terminal_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,17 @@ TEST(TerminalBytes, EachOperation) {
   const std::pair<DrawOp, std::string_view> cases[] = {
       {{DrawKind::Text, 0, "ab\xc3\xa9"}, "ab\xc3\xa9"},
       {{DrawKind::NewLine}, "\r\n"},
-      {{DrawKind::EraseRow}, "\x1b[K"},
-      {{DrawKind::EraseBelow, 24}, "\x1b[24L"},
+      {{DrawKind::EraseBelow}, "\x1b[J"},
+      {{DrawKind::ToRow, 0}, "\x1b[1H"},
+      {{DrawKind::ToRow, 9}, "\x1b[10H"},
       {{DrawKind::UpToFirstColumn, 1}, "\x1b[1A\r"},
       {{DrawKind::UpToFirstColumn, 12}, "\x1b[12A\r"},
       {{DrawKind::ToColumn, 0}, "\r"},
       {{DrawKind::ToColumn, 5}, "\x1b[6G"},
   };
   for (const auto& [op, bytes] : cases) EXPECT_EQ(terminal_bytes({op}), bytes);
-  EXPECT_EQ(terminal_bytes({{DrawKind::ToColumn, 0}, {DrawKind::EraseRow}, {DrawKind::Text, 0, "P> x"}}),
-            "\r\x1b[KP> x");
+  EXPECT_EQ(terminal_bytes({{DrawKind::ToColumn, 0}, {DrawKind::Text, 0, "P> x"}, {DrawKind::EraseBelow}}),
+            "\rP> x\x1b[J");
 }
 
 TEST(CursorReport, FoundAmongKeys) {

@@ -1,0 +1,149 @@
+// The edit loop: keys in, drawings out, and the signals acted on between
+// keys. A resize is followed once it has settled, from where the terminal
+// says its cursor is then; keys typed before that are drawn after it.
+#include "dialogue/edit_posix.h"
+
+#include <cerrno>
+#include <ctime>
+#include <optional>
+
+#include "dialogue/cursor_query_posix.h"
+#include "dialogue/lineeditor/edit_session.h"
+#include "dialogue/signals_posix.h"
+#include "dialogue/terminal_posix.h"
+
+namespace dialogue::console {
+namespace {
+
+using lineeditor::Drawing;
+using lineeditor::DrawKind;
+using lineeditor::EditSession;
+using lineeditor::ScreenSize;
+
+// Long enough for the rest of a key's sequence to arrive over a slow link
+// or through a terminal multiplexer, short enough that a lone Esc acts at
+// once.
+constexpr timespec kSequenceWait{0, lineeditor::kSequenceWaitMilliseconds * 1'000'000};
+
+enum class Wait { Byte, Nothing, Timeout, Signal, HangUp };
+
+// Waits for a key, `briefly` for the rest of an escape sequence. A hang-up
+// or a failed read shows as HangUp.
+Wait wait_for_byte(InputBuffer& input, bool briefly, const sigset_t* mask) {
+  if (!input.empty()) return Wait::Byte;
+  const int ready = wait_readable(briefly ? &kSequenceWait : nullptr, mask);
+  if (ready < 0) return errno == EINTR ? Wait::Signal : Wait::HangUp;
+  if (ready == 0) return Wait::Timeout;
+  // A hang-up shows as readable too: the read tells.
+  const long got = input.read_some();
+  if (got > 0) return Wait::Byte;
+  return got < 0 ? Wait::HangUp : Wait::Nothing;
+}
+
+void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
+
+// How the terminal treats its rows, as its replies have shown: it stays the
+// same terminal from one answer to the next.
+std::optional<lineeditor::Reflow> terminal_reflow;
+
+}  // namespace
+
+Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& saved) {
+  EditSession session(prompt, terminal_reflow);
+  SignalGuard signals;
+  PendingSignals& pending = pending_signals;
+  const bool raw = enter_raw_mode(saved);
+  CursorQuery query(input);
+  // Keys are drawn at the size last followed: a resize that has come since
+  // is followed at the next wait.
+  ScreenSize size = screen_size();
+  draw(session.redraw(size));
+  bool signalled = false;  // a signal came while a resize settled
+
+  // The terminal goes back to its mode, with no reply to a question left
+  // in its input.
+  const auto leave = [&] {
+    if (raw) {
+      query.await_unanswered();
+      leave_raw_mode(saved);
+    }
+    terminal_reflow = session.reflow();
+  };
+  for (;;) {
+    Wait wait = signalled ? Wait::Signal : wait_for_byte(input, session.awaiting_sequence(), signals.wait_mask());
+    signalled = false;
+    if (wait == Wait::Nothing) continue;
+    if (wait == Wait::HangUp) {
+      // The SIGHUP of the same hang-up may have come after the wait: the
+      // program then dies by it, as it would have in the wait.
+      signals.take_pending();
+      if (pending.end != 0) wait = Wait::Signal;
+    }
+    if (wait == Wait::HangUp) {
+      if (raw) leave_raw_mode(saved);
+      return {session.editor().text(), false, true};
+    }
+    if (wait == Wait::Signal) {
+      // The shell starts a fresh line after a program it ran stops or ends
+      // by a signal; the cursor goes to the answer's end for it.
+      if (pending.end != 0) {
+        draw(session.redraw_at_end(size));
+        leave();
+        signals.end_by(pending.end);
+      }
+      if (pending.stop != 0) {
+        pending.stop = 0;
+        draw(session.redraw_at_end(size));
+        leave();
+        signals.stop();
+        pending.resume = 1;
+      }
+      if (pending.resume != 0) {
+        // Whoever stopped the program, the shell has had the terminal and
+        // set its own mode, and it may have been resized meanwhile: edit
+        // on in raw mode at its size now, from the start of a fresh line.
+        pending.resume = 0;
+        pending.resize = 0;
+        if (raw) enter_raw_mode(saved);
+        size = screen_size();
+        session.restart();
+        if (raw) {
+          if (const auto place = query.ask(); place && place->column != 0) draw({{DrawKind::NewLine}});
+        }
+        draw(session.redraw(size));
+        continue;
+      }
+      if (pending.resize != 0) {
+        if (!signals.settled()) {
+          signalled = true;
+          continue;
+        }
+        size = screen_size();
+        const auto place = raw ? query.ask() : std::nullopt;
+        // A resize that came while the terminal was asked makes the reply
+        // stale: it settles and is asked again.
+        if (SignalGuard::resized_again()) {
+          pending.resize = 1;
+          signalled = true;
+          continue;
+        }
+        draw(session.follow(size, place));
+      }
+      continue;
+    }
+
+    bool done = false;
+    if (wait == Wait::Timeout) session.sequence_timeout();
+    // Every key already read is applied before the screen is drawn again.
+    while (!done && !input.empty()) done = session.feed(input.take());
+    if (session.take_cursor_report()) query.answered();
+    if (done) {
+      draw(session.finish(size));
+      leave();
+      return {session.editor().text(), false, false};
+    }
+    draw(session.redraw(size));
+  }
+}
+
+}  // namespace dialogue::console

@@ -1,0 +1,98 @@
+#include "dialogue/terminal_posix.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace dialogue::console {
+
+bool enter_raw_mode(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  // Reads return at once, with what there is: keys seen by the wait may be
+  // gone by the time of the read, flushed by Ctrl-C.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
+}
+
+void leave_raw_mode(const termios& saved) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved); }
+
+lineeditor::ScreenSize screen_size() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
+  return {};
+}
+
+bool terminal_hung_up() {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int wait_readable(const timespec* timeout, const sigset_t* mask) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(STDIN_FILENO, &readable);
+  return ::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, timeout, mask);
+}
+
+std::string terminal_bytes(const lineeditor::Drawing& drawing) {
+  using lineeditor::DrawKind;
+  std::string out;
+  const auto sequence = [&out](std::size_t count, char command) {
+    out += "\x1b[";
+    out += std::to_string(count);
+    out += command;
+  };
+  for (const lineeditor::DrawOp& op : drawing) {
+    switch (op.kind) {
+      case DrawKind::Text:
+        out += op.text;
+        break;
+      case DrawKind::NewLine:
+        out += "\r\n";
+        break;
+      case DrawKind::EraseBelow:
+        out += "\x1b[J";
+        break;
+      case DrawKind::ToRow:
+        sequence(op.count + 1, 'H');
+        break;
+      case DrawKind::UpToFirstColumn:
+        sequence(op.count, 'A');
+        out += '\r';
+        break;
+      case DrawKind::ToColumn:
+        if (op.count == 0) out += '\r';
+        else sequence(op.count + 1, 'G');
+        break;
+    }
+  }
+  return out;
+}
+
+std::optional<CursorReport> find_cursor_report(std::string_view keys) {
+  // Reads a number of 1 to 6 digits at `i` and then `end`, moving `i`
+  // past them; false when they are not there.
+  const auto number = [keys](std::size_t& i, std::size_t& value, char end) {
+    const std::size_t first = i;
+    for (value = 0; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && i - first < 6; ++i) {
+      value = value * 10 + static_cast<std::size_t>(keys[i] - '0');
+    }
+    return i > first && i < keys.size() && keys[i++] == end;
+  };
+  for (std::size_t at = keys.find("\x1b["); at != std::string_view::npos; at = keys.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    if (number(i, row, ';') && number(i, column, 'R')) {
+      return CursorReport{at, i - at, row > 0 ? row - 1 : 0, column > 0 ? column - 1 : 0};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace dialogue::console

@@ -1,0 +1,56 @@
+// The POSIX terminal itself: its mode, its size, whether it has gone away,
+// waiting for its bytes, and the bytes that carry out a drawing or report
+// where its cursor is.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialogue/lineeditor/drawing.h"
+#include "dialogue/lineeditor/screen.h"
+
+namespace dialogue::console {
+
+// Puts the terminal on standard input into raw mode, from its mode `saved`,
+// or back into that mode. ISIG stays on: Ctrl-C still ends the program and
+// Ctrl-Z still stops it.
+bool enter_raw_mode(const termios& saved);
+void leave_raw_mode(const termios& saved);
+
+// The size of the terminal on standard output, 80 columns when it gives none.
+lineeditor::ScreenSize screen_size();
+
+// Whether the terminal on standard input has gone away: it reports a
+// hang-up.
+bool terminal_hung_up();
+
+// Waits until standard input is readable, at most `timeout` (none: as long
+// as it takes), with the signals of `mask` let through, atomically, so that
+// none that comes just before the wait is missed; without a mask they stay
+// as they are. pselect's result.
+int wait_readable(const timespec* timeout, const sigset_t* mask);
+
+// The bytes that carry out a drawing on a terminal: ESC [ J, ESC [ n H,
+// ESC [ n A, ESC [ n G and CR, which every terminal takes alike.
+std::string terminal_bytes(const lineeditor::Drawing& drawing);
+
+// The question where the cursor is (a device status report).
+inline constexpr std::string_view kAskCursor = "\x1b[6n";
+
+// A terminal's cursor position report, found among keys: where it starts
+// in `keys`, its length, and the row and column it gives, counted from 0.
+struct CursorReport {
+  std::size_t at;
+  std::size_t length;
+  std::size_t row;
+  std::size_t column;
+};
+std::optional<CursorReport> find_cursor_report(std::string_view keys);
+
+}  // namespace dialogue::console
