@@ -431,7 +431,7 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     terminal.resize(20, 10);
     ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
     if (!c.reply.empty()) terminal.type(c.reply);
-    std::string expected = "\x1b[6n" + c.drawn + "\x1b[J" + prompt + answer + " \x1b[J\x1b[16G";
+    std::string expected = "\x1b[6n" + c.drawn + prompt + answer + " \x1b[J\x1b[16G";
     if (c.reply.starts_with("b")) expected += "\x1b[3A\r" + prompt + answer + "b \x1b[J\x1b[17G";
     ASSERT_TRUE(terminal.wait_for(expected)) << terminal.shown();
     terminal.type("\r");

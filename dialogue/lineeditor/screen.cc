@@ -154,22 +154,30 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Followed followed = follow_rule(readings(width), reply, reflow_);
   Drawing out;
+  std::size_t first_screen_row = 0;
   std::size_t above_screen = 0;
   if (followed.from_reply) {
     // Rows above the screen's top are the terminal's to keep: the drawing
     // goes on from the screen's first row.
     above_screen = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
-    out.push_back({DrawKind::ToRow, static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0))});
+    first_screen_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0));
+    out.push_back({DrawKind::ToRow, first_screen_row});
   } else {
     append_move(out, static_cast<std::size_t>(followed.first_row), 0);
   }
-  out.push_back({DrawKind::EraseBelow});
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
   first_row_ = std::min(row_of(layout.row_starts, line_start_) + above_screen, rows - 1);
   top_row_ = first_row_;
-  drawn_rows_ = 0;
   choose_rows(layout, size.height);
+  // The text is written over whatever the terminal shows there, and all
+  // that is left after it erased, to the end of the screen: erasing from
+  // the first row before would copy the whole screen into tmux's
+  // scrollback when that row is the screen's top. Rows below the drawing
+  // are taken to be there unless the reply shows the drawing reaches the
+  // screen's bottom.
+  const bool at_bottom = followed.from_reply && size.height != 0 && first_screen_row + shown_ >= size.height;
+  drawn_rows_ = at_bottom ? 0 : shown_ + 1;
   draw_body(out, layout, width, false);
   width_ = width;
   return out;

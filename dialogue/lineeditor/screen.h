@@ -82,7 +82,8 @@ class Screen {
 
   // Follows a resize to `size`: finds the drawing's first row from where
   // the terminal says its cursor now is, or without that goes up the fewer
-  // rows, erases from there to the end of the screen and draws it all.
+  // rows, and draws it all from there, erasing what is left after it to
+  // the end of the screen.
   Drawing follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply);
 
   // Shows the whole answer and ends it with one line break.

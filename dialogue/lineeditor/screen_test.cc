@@ -209,8 +209,8 @@ TEST(Screen, TheReadingsOfAResize) {
   }
 }
 
-// The drawing after a resize: to the first row found, everything below it
-// erased, the drawing whole at the new width.
+// The drawing after a resize: from the first row found, the drawing whole
+// at the new width, and everything after it erased.
 TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   const auto narrowed = [](std::optional<CursorPlace> reply, std::size_t height = 24) {
     Typing typing("P> ", {5, 24});
@@ -219,14 +219,14 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   };
   // Wrapped again: the cursor on row 6, column 1, three rows below the
   // first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 J \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 \"P> abcdefg \" J C1");
   // Cut: the cursor's row kept, column 0, two rows below the first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 J \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 \"P> abcdefg \" J C1");
   // No reply: up the fewer rows.
-  EXPECT_EQ(narrowed(std::nullopt), "U2 J \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(std::nullopt), "U2 \"P> abcdefg \" J C1");
   // The first row above the screen's top: drawn from row 0 on, without the
   // row above it.
-  EXPECT_EQ(narrowed(CursorPlace{2, 1}), "H0 J \"abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{2, 1}), "H0 \"abcdefg \" J C1");
   // and keys after it leave that row to the terminal.
   Typing low("P> ", {5, 24});
   low.paste("abcdefg");
@@ -234,7 +234,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   EXPECT_EQ(low.type("h").last(), "U2 \"abcdefgh \" C2");
   EXPECT_EQ(low.finish(), "U2 \"abcdefgh\" J NL");
   // A shorter screen still shows the cursor.
-  EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 J \"defg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg \" J C1");
   // Keys after a resize are drawn at the new width from the new first row.
   Typing typing("P> ", {5, 24});
   typing.paste("abcdefg");
@@ -242,7 +242,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   EXPECT_EQ(typing.type("h").last(), "U3 \"P> abcdefgh \" C2");
   // Wider again, the terminal already known to wrap again: the line is one
   // row, and the reply's column, 11, fits only that reading.
-  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 J \"P> abcdefgh \" J C11");
+  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh \" J C11");
   EXPECT_EQ(typing.screen().reflow(), Reflow::Rewrap);
 }
 
