@@ -150,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < typed.size() && !ended; ++i) {
     const char c = typed[i];
     if (c == '\x01' && i + 3 < typed.size()) {
-      screen_size = {1 + static_cast<std::uint8_t>(typed[i + 1]) % 200, static_cast<std::uint8_t>(typed[i + 2]) % 64u};
-      const auto reply_byte = static_cast<std::uint8_t>(typed[i + 3]);
+      const auto byte_at = [&](std::size_t at) { return std::size_t{static_cast<std::uint8_t>(typed[at])}; };
+      screen_size = {1 + byte_at(i + 1) % 200, byte_at(i + 2) % 64};
       std::optional<CursorPlace> reply;
-      if (reply_byte != 0) reply = CursorPlace{reply_byte % 16u, reply_byte / 16u};
+      if (byte_at(i + 3) != 0) reply = CursorPlace{byte_at(i + 3) % 16, byte_at(i + 3) / 16};
       check(screen.follow(editor, screen_size, reply));
       i += 3;
       continue;

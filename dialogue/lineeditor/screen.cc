@@ -161,6 +161,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     // goes on from the screen's first row.
     above_screen = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
     first_screen_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0));
+    // A reply from below the screen is none the terminal could give.
+    if (size.height != 0) first_screen_row = std::min(first_screen_row, size.height - 1);
     out.push_back({DrawKind::ToRow, first_screen_row});
   } else {
     append_move(out, static_cast<std::size_t>(followed.first_row), 0);
