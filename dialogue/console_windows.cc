@@ -16,6 +16,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dialogue/console.h"
 #include "dialogue/line_input.h"
@@ -235,6 +236,10 @@ std::deque<INPUT_RECORD> pending;
 
 enum class Event { None, Enter, Redraw, Resize };
 
+// Whether the last key typed was a carriage return, kept from one answer
+// to the next.
+bool after_carriage_return = false;
+
 // Applies one input record to the answer.
 Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& record) {
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Resize;
@@ -254,9 +259,13 @@ Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& reco
 
   const DWORD state = key.dwControlKeyState;
   const bool chord = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  // A line feed right after a carriage return belongs to the same Enter, as
+  // a line pasted with CR LF ends.
+  if (std::exchange(after_carriage_return, false) && unit == L'\n') return Event::None;
   // A line feed is Enter, as at a POSIX terminal: Ctrl+Enter gives one, and
   // so does an Enter that some terminals pass on typed ahead.
   if (unit == L'\n') return Event::Enter;
+  after_carriage_return = unit == L'\r';
   KeyKind kind = KeyKind::Insert;
   switch (key.wVirtualKeyCode) {
     case VK_RETURN: kind = KeyKind::Enter; break;

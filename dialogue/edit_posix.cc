@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "dialogue/cursor_query_posix.h"
 #include "dialogue/lineeditor/edit_session.h"
@@ -45,6 +47,10 @@ void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
 // How the terminal treats its rows, as its replies have shown: it stays the
 // same terminal from one answer to the next.
 std::optional<lineeditor::Reflow> terminal_reflow;
+
+// Whether the last answer ended with a CR: an LF right after it belongs to
+// the same Enter, as a line pasted from a file with CR LF ends.
+bool ended_by_cr = false;
 
 }  // namespace
 
@@ -135,7 +141,12 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
     bool done = false;
     if (wait == Wait::Timeout) session.sequence_timeout();
     // Every key already read is applied before the screen is drawn again.
-    while (!done && !input.empty()) done = session.feed(input.take());
+    while (!done && !input.empty()) {
+      const std::uint8_t byte = input.take();
+      if (std::exchange(ended_by_cr, false) && byte == '\n') continue;
+      done = session.feed(byte);
+      ended_by_cr = done && byte == '\r';
+    }
     if (session.take_cursor_report()) query.answered();
     if (done) {
       draw(session.finish(size));

@@ -45,18 +45,18 @@ void take_default_action(int signal_number) {
 
 PendingSignals pending_signals;
 
+// The signals are blocked before their handlers go in: one that comes in
+// between stays pending, to be taken at the first wait for a key.
 SignalGuard::SignalGuard() {
   sigset_t block;
   sigemptyset(&block);
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    const int signal_number = kHandled[i];
-    sigaction(signal_number, nullptr, &previous_[i]);
-    // A signal the program was started to ignore stays ignored.
-    if (previous_[i].sa_handler == SIG_IGN) continue;
-    handle(signal_number, on_signal);
-    sigaddset(&block, signal_number);
-  }
+  for (const int signal_number : kHandled) sigaddset(&block, signal_number);
   sigprocmask(SIG_BLOCK, &block, &unblocked_);
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    sigaction(kHandled[i], nullptr, &previous_[i]);
+    // A signal the program was started to ignore stays ignored.
+    if (previous_[i].sa_handler != SIG_IGN) handle(kHandled[i], on_signal);
+  }
 }
 
 SignalGuard::~SignalGuard() {

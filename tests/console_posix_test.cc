@@ -304,6 +304,36 @@ TEST(Console, AnEndingSignalRestoresTheTerminal) {
   }
 }
 
+// A SIGTERM that comes while the editor installs its handlers ends the
+// program by it, as at any other moment, and no file is written.
+TEST(Console, ASignalWhileTheHandlersAreInstalledIsNotLost) {
+#ifdef SIGNAL_AT_INSTALL_PATH
+  const ScratchFolder folder;
+  folder.write("font.pf", std::string(4096, 'x'));
+  Terminal terminal(kFontpack, folder, {.environment = {preload_entry(SIGNAL_AT_INSTALL_PATH)}});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("font\r\r");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << terminal.shown();
+  EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.pf", std::string(4096, 'x')}}));
+#else
+  GTEST_SKIP() << "built with the sanitizers, whose runtime must be loaded first: no sigaction is interposed";
+#endif
+}
+
+// Keys pasted with the line ends a file gives them, CR LF: each line is one
+// Enter, and both answers are the lines.
+TEST(Console, APastedLineEndingInCrLfIsOneEnter) {
+  const ScratchFolder folder;
+  folder.write("font.pf", std::string(4096, 'x'));
+  Terminal terminal(kFontpack, folder);
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("font\r\nout\r\n");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.shown();
+  EXPECT_EQ(folder.entries().count("out.fnt"), 1u) << terminal.shown();
+}
+
 TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
   struct HangUpCase {
     std::string name;

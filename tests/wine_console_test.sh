@@ -109,6 +109,13 @@ wait_for "Write successful!" 30 || true
 check "[ \$(stat -c %s '$folder/font.fnt') = 4630 ]"
 finish 0
 
+# A line pasted with CR LF ends is one Enter: the LF is no second one.
+start crlf_paste
+keys -l font; hex $ENTER $LINE_FEED; keys -l out; hex $ENTER $LINE_FEED
+wait_for "Write successful!" 30 || true
+check "[ \$(stat -c %s '$folder/out.fnt') = 4630 ]"
+finish 0
+
 start other_scripts
 cp "$sample" "$folder/café字.pf"
 keys -l 'café字'; hex $ENTER

@@ -48,6 +48,7 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"SS3 arrows", "ft\x1bODon\x1bOC!\r", "font!"},
       {"delete", "fxont\x1b[H\x1b[C\x1b[3~\r", "font"},
       {"delete at end", "font\x1b[3~\r", "font"},
+      {"delete as st sends it, CSI P", "fxont\x1b[H\x1b[C\x1b[P\r", "font"},
       {"lone esc clears", "junk\x1b|font\r", "font"},
       {"two escs", "junk\x1b\x1b|font\r", "font"},
       {"up, down, PgUp, PgDn, Insert", "f\x1b[A\x1b[B\x1b[5~\x1b[6~\x1b[2~ont\r", "font"},

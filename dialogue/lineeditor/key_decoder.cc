@@ -89,6 +89,9 @@ Keys KeyDecoder::csi_final(std::uint8_t final_byte) const {
       return is_plain(params_) ? Keys(Key{KeyKind::Home}) : Keys();
     case 'F':
       return is_plain(params_) ? Keys(Key{KeyKind::End}) : Keys();
+    case 'P':
+      // st sends this for Delete outside keypad transmit mode.
+      return is_plain(params_) ? Keys(Key{KeyKind::Delete}) : Keys();
     case 'R':
       return is_cursor_report(params_) ? Keys(Key{KeyKind::CursorReport}) : Keys();
     case '~':
@@ -186,7 +189,7 @@ Keys KeyDecoder::feed(std::uint8_t byte) {
     case State::Ss3:
       if (is_parameter(byte)) {
         keep(byte);
-        params_ += static_cast<char>(byte);
+        if (params_.size() < kMaxSequenceBytes) params_ += static_cast<char>(byte);
         return {};
       }
       if (is_final(byte)) return ss3_final(byte);
