@@ -61,8 +61,8 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
   const std::size_t fewer = std::min(readings.rewrapped_rows, readings.cut_rows);
   if (!reply) return {static_cast<std::ptrdiff_t>(fewer), false};
   const bool rewrapped = reply->column == readings.rewrapped_column;
-  const bool cut = reply->column == readings.cut_column;
-  std::size_t rows_up = fewer;
+  const bool cut = reply->column == readings.cut_column && (!readings.cut_row || reply->row == *readings.cut_row);
+  std::size_t rows_up = rewrapped || cut ? fewer : 0;
   if (rewrapped != cut) {
     known = rewrapped ? Reflow::Rewrap : Reflow::Cut;
     rows_up = rewrapped ? readings.rewrapped_rows : readings.cut_rows;
@@ -132,9 +132,12 @@ void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, bo
   cursor_column_ = layout.cursor.column;
 }
 
-Readings Screen::readings(std::size_t width) const {
+Readings Screen::readings(ScreenSize size) const {
+  const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
-  return {rewrapped.row, rewrapped.column, cursor_row_, std::min(cursor_column_, width - 1)};
+  Readings out{rewrapped.row, rewrapped.column, cursor_row_, std::min(cursor_column_, width - 1)};
+  if (first_screen_row_ && size.height == height_) out.cut_row = *first_screen_row_ + cursor_row_;
+  return out;
 }
 
 Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
@@ -145,14 +148,23 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const Layout layout = lay_out(editor, editor.cursor(), width);
   choose_rows(layout, size.height);
   draw_body(out, layout, width, false);
-  width_ = width;
+  scrolled(size);
   return out;
+}
+
+void Screen::scrolled(ScreenSize size) {
+  width_ = std::max<std::size_t>(size.width, 1);
+  height_ = size.height;
+  // Rows written past the screen's bottom scroll it up.
+  if (first_screen_row_ && height_ != 0 && *first_screen_row_ + shown_ > height_) {
+    first_screen_row_ = height_ > shown_ ? height_ - shown_ : 0;
+  }
 }
 
 Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply) {
   if (width_ == 0) return redraw(editor, size);
   const std::size_t width = std::max<std::size_t>(size.width, 1);
-  const Followed followed = follow_rule(readings(width), reply, reflow_);
+  const Followed followed = follow_rule(readings(size), reply, reflow_);
   Drawing out;
   std::size_t first_screen_row = 0;
   std::size_t above_screen = 0;
@@ -181,7 +193,9 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   const bool at_bottom = followed.from_reply && size.height != 0 && first_screen_row + shown_ >= size.height;
   drawn_rows_ = at_bottom ? 0 : shown_ + 1;
   draw_body(out, layout, width, false);
-  width_ = width;
+  first_screen_row_.reset();
+  if (followed.from_reply) first_screen_row_ = first_screen_row;
+  scrolled(size);
   return out;
 }
 
@@ -214,6 +228,8 @@ void Screen::restart() {
   line_.clear();
   line_cursor_ = 0;
   cursor_column_ = 0;
+  height_ = 0;
+  first_screen_row_.reset();
 }
 
 }  // namespace lineeditor

@@ -52,6 +52,9 @@ struct Readings {
   std::size_t rewrapped_column;
   std::size_t cut_rows;
   std::size_t cut_column;
+  // The screen row a terminal that cuts its rows keeps the cursor on, when
+  // an earlier reply showed it and the height stays.
+  std::optional<std::size_t> cut_row = std::nullopt;
 };
 
 // Where the drawing now starts, from the readings and the terminal's reply.
@@ -62,11 +65,13 @@ struct Followed {
   bool from_reply;
 };
 
-// The rule: a reading whose column is not the reply's is dropped; of two
-// left that differ, the one with the fewer rows up is taken, so nothing
-// above the drawing is written over, unless an earlier resize left only
-// one way (`known`), which is then used; with no reply, or none left, the
-// fewer rows up. A single reading left is noted in `known`.
+// The rule: a reading whose column is not the reply's is dropped, and so
+// is the cut one whose row is not; of two left that differ, the one with
+// the fewer rows up is taken, so nothing above the drawing is written over,
+// unless an earlier resize left only one way (`known`), which is then
+// used. With no reply, the fewer rows up; with none left, none up: the
+// terminal did what neither way does, and only the cursor's own row is
+// surely the drawing's. A single reading left is noted in `known`.
 Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known);
 
 class Screen {
@@ -96,8 +101,8 @@ class Screen {
   // How the terminal treats its rows, as far as its replies have shown.
   std::optional<Reflow> reflow() const { return reflow_; }
 
-  // The readings of a resize to `width` of the last drawing.
-  Readings readings(std::size_t width) const;
+  // The readings of a resize of the last drawing to `size`.
+  Readings readings(ScreenSize size) const;
 
   struct Position {
     std::size_t row;
@@ -119,6 +124,9 @@ class Screen {
   // is, and erases what is left below them; then the cursor goes to its
   // place, or with `finished` to the start of the row after the text.
   void draw_body(Drawing& out, const Layout& layout, std::size_t width, bool finished);
+  // Notes the size drawn at and where the drawing is after the screen
+  // scrolled for it.
+  void scrolled(ScreenSize size);
 
   std::string_view prompt_;
   std::optional<Reflow> reflow_;
@@ -132,6 +140,9 @@ class Screen {
   std::string line_;            // the text drawn, as one line, the cursor's space included
   std::size_t line_cursor_ = 0;    // the cursor's place in `line_`
   std::size_t cursor_column_ = 0;  // the terminal cursor's column
+  std::size_t height_ = 0;         // the height last drawn at
+  // The screen row of the first row drawn, once a reply has shown it.
+  std::optional<std::size_t> first_screen_row_;
 };
 
 }  // namespace lineeditor

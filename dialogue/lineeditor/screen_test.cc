@@ -149,7 +149,13 @@ TEST(FollowRule, TheReplyTellsWhereTheDrawingStarts) {
       {"wrapped again", differ, CursorPlace{10, 15}, std::nullopt, 7, true, Reflow::Rewrap},
       {"cut", differ, CursorPlace{10, 19}, std::nullopt, 9, true, Reflow::Cut},
       {"cut, though rewrapped before", differ, CursorPlace{10, 19}, Reflow::Rewrap, 9, true, Reflow::Cut},
-      {"neither: the fewer rows up", differ, CursorPlace{10, 4}, std::nullopt, 9, true, std::nullopt},
+      {"neither: none up", differ, CursorPlace{10, 4}, std::nullopt, 10, true, std::nullopt},
+      {"cut, the cursor not on the row a cut keeps: none up", {3, 15, 1, 19, 8}, CursorPlace{10, 19}, std::nullopt,
+       10, true, std::nullopt},
+      {"both columns, the cursor not on the row a cut keeps", {2, 17, 1, 17, 5}, CursorPlace{10, 17},
+       std::nullopt, 8, true, Reflow::Rewrap},
+      {"both columns, the cursor on the row a cut keeps", {2, 17, 1, 17, 10}, CursorPlace{10, 17}, std::nullopt,
+       9, true, std::nullopt},
       {"both: the fewer rows up", same_column, CursorPlace{10, 17}, std::nullopt, 9, true, std::nullopt},
       {"both, a terminal that wrapped again before", same_column, CursorPlace{10, 17}, Reflow::Rewrap, 8, true,
        Reflow::Rewrap},
@@ -201,7 +207,7 @@ TEST(Screen, TheReadingsOfAResize) {
       typing.key({KeyKind::Home});
       for (std::size_t i = 0; i < c.home_then_right; ++i) typing.key({KeyKind::Right});
     }
-    const Readings readings = typing.screen().readings(c.to_width);
+    const Readings readings = typing.screen().readings({c.to_width, 24});
     EXPECT_EQ(readings.rewrapped_rows, c.readings.rewrapped_rows);
     EXPECT_EQ(readings.rewrapped_column, c.readings.rewrapped_column);
     EXPECT_EQ(readings.cut_rows, c.readings.cut_rows);
@@ -244,6 +250,15 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   // row, and the reply's column, 11, fits only that reading.
   EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh \" J C11");
   EXPECT_EQ(typing.screen().reflow(), Reflow::Rewrap);
+
+  // A terminal that moved the cursor's row where cutting would keep it,
+  // and kept its column where wrapping again would move it: neither way,
+  // so the drawing goes up no row. The first reply put the drawing on rows
+  // 3 to 6, the cursor on row 6.
+  Typing odd("P> ", {5, 24});
+  odd.paste("abcdefg");
+  odd.follow({3, 24}, CursorPlace{6, 1});
+  EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg \" J C2");
 }
 
 }  // namespace
