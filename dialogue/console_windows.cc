@@ -183,9 +183,11 @@ void draw(const Drawing& drawing) {
         ::SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(after.dwSize.X - 1),
                                               static_cast<SHORT>(after.dwCursorPosition.Y - 1)});
       }
-    } else if (op.kind == DrawKind::EraseBelow) {
-      // Every row down to the window's last.
-      const DWORD rows_below = info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
+    } else if (op.kind == DrawKind::EraseRow || op.kind == DrawKind::EraseBelow) {
+      // Below: every row down to the window's last.
+      const bool below = op.kind == DrawKind::EraseBelow;
+      const DWORD rows_below =
+          below && info.srWindow.Bottom > at.Y ? static_cast<DWORD>(info.srWindow.Bottom - at.Y) : 0;
       const DWORD cells = static_cast<DWORD>(info.dwSize.X - at.X) + rows_below * static_cast<DWORD>(info.dwSize.X);
       DWORD done = 0;
       ::FillConsoleOutputCharacterW(out, L' ', cells, at, &done);

@@ -55,6 +55,9 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
       case DrawKind::NewLine:
         out += "\r\n";
         break;
+      case DrawKind::EraseRow:
+        out += "\x1b[K";
+        break;
       case DrawKind::EraseBelow:
         out += "\x1b[J";
         break;

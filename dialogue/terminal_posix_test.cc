@@ -13,6 +13,7 @@ TEST(TerminalBytes, EachOperation) {
   const std::pair<DrawOp, std::string_view> cases[] = {
       {{DrawKind::Text, 0, "ab\xc3\xa9"}, "ab\xc3\xa9"},
       {{DrawKind::NewLine}, "\r\n"},
+      {{DrawKind::EraseRow}, "\x1b[K"},
       {{DrawKind::EraseBelow}, "\x1b[J"},
       {{DrawKind::ToRow, 0}, "\x1b[1H"},
       {{DrawKind::ToRow, 9}, "\x1b[10H"},

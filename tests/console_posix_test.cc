@@ -272,7 +272,7 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
   // The last drawing of the first answer: the prompt, all of it, one line
   // break, and straight on to the next prompt.
-  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\x1b[J\r\n\rEnter FNT file name: "),
+  EXPECT_NE(terminal.shown().find("Enter PF font file name: abc\x1b[K\r\n\rEnter FNT file name: "),
             std::string::npos)
       << terminal.shown();
   terminal.type("\r");
@@ -381,7 +381,7 @@ TEST(Console, EditingGoesOnInRawModeAfterAStopFromOutside) {
   terminal.signal(SIGCONT);
   // Continued, the program draws its answer again from the start of the
   // row, at the size the terminal has now: the cursor on the second row.
-  ASSERT_TRUE(terminal.wait_for("\rEnter PF font file name: abc \x1b[J\x1b[9G")) << terminal.shown();
+  ASSERT_TRUE(terminal.wait_for("\rEnter PF font file name: abc \x1b[K\x1b[9G")) << terminal.shown();
   terminal.type("\x1b[D");
   terminal.type("X");
   terminal.type("\r");
@@ -418,7 +418,7 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   for (int i = 0; i < 150; ++i) answer += static_cast<char>('a' + i % 26);
   terminal.type(answer);
   // Rows 4 to 8: the answer from its 56th character, and the cursor's space.
-  ASSERT_TRUE(terminal.wait_for(answer.substr(55) + " \x1b[J\x1b[16G")) << terminal.shown();
+  ASSERT_TRUE(terminal.wait_for(answer.substr(55) + " \x1b[K\x1b[16G")) << terminal.shown();
   terminal.type("\x1b[H");
   // Rows 1 to 5, the last one full and so not erased, and the cursor after
   // "ame: ".
@@ -457,12 +457,12 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
     ASSERT_TRUE(terminal.wait_for(prompt));
     terminal.type(answer);
-    ASSERT_TRUE(terminal.wait_for(answer + " \x1b[J\x1b[36G")) << terminal.shown();
+    ASSERT_TRUE(terminal.wait_for(answer + " \x1b[K\x1b[36G")) << terminal.shown();
     terminal.resize(20, 10);
     ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
     if (!c.reply.empty()) terminal.type(c.reply);
     std::string expected = "\x1b[6n" + c.drawn + prompt + answer + " \x1b[J\x1b[16G";
-    if (c.reply.starts_with("b")) expected += "\x1b[3A\r" + prompt + answer + "b \x1b[J\x1b[17G";
+    if (c.reply.starts_with("b")) expected += "\x1b[3A\r" + prompt + answer + "b \x1b[K\x1b[17G";
     ASSERT_TRUE(terminal.wait_for(expected)) << terminal.shown();
     terminal.type("\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));

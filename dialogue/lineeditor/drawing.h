@@ -15,6 +15,7 @@ enum class DrawKind {
                     // margin by the terminal; after a full row the cursor stays on its
                     // last character until the next is written
   NewLine,          // to the first column of the next row, scrolling at the bottom
+  EraseRow,         // blanks the row from the cursor to its end
   EraseBelow,       // blanks from the cursor to the end of the screen
   ToRow,            // to the first column of screen row `count`, counted from the top
   UpToFirstColumn,  // `count` rows up, to the first column

@@ -132,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Screen screen(prompt);
   ScreenSize screen_size{width, height};
   // Each drawing writes the prompt and the answer, or a part of them, once,
-  // the cursor's space after them, and a few operations more; it goes to no
-  // row below the screen's last.
+  // the cursor's space after them, a few operations more and two for each
+  // row the last drawing used; it goes to no row below the screen's last.
+  std::size_t last_text = 0;
   const auto check = [&](const Drawing& drawing) {
     std::string text;
     for (const DrawOp& op : drawing) {
@@ -142,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string whole = std::string(prompt) + editor.text() + " ";
     require(whole.find(text) != std::string::npos);
-    require(drawing.size() <= 8);
+    require(drawing.size() <= 8 + 2 * last_text);
+    last_text = text.size();
   };
   check(screen.redraw(editor, screen_size));
 

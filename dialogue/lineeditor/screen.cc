@@ -90,52 +90,72 @@ Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std
 
 void Screen::choose_rows(const Layout& layout, std::size_t height) {
   const std::size_t rows = layout.row_starts.size();
-  // Rows that went above the screen's top stay the terminal's, unless the
-  // cursor goes there.
-  top_row_ = std::min({top_row_, layout.cursor.row, rows - 1});
-  const std::size_t fit = height == 0 ? rows - top_row_ : std::min(rows - top_row_, height);
-  first_row_ = std::max(top_row_, std::min({first_row_, rows - fit, layout.cursor.row}));
+  const std::size_t before = first_row_;
+  // Rows of the line above the screen's top stay the terminal's: the rows
+  // shown start no higher, unless the cursor goes there.
+  const std::size_t least = std::min({line_row_ < first_row_ ? first_row_ : 0, layout.cursor.row, rows - 1});
+  const std::size_t fit = height == 0 ? rows - least : std::min(rows - least, height);
+  first_row_ = std::max(least, std::min({first_row_, rows - fit, layout.cursor.row}));
   shown_ = std::min(rows - first_row_, fit);
   if (layout.cursor.row >= first_row_ + shown_) first_row_ = layout.cursor.row + 1 - shown_;
+  // The terminal's line goes on from above the screen only while the rows
+  // shown start where they did.
+  if (first_row_ != before) line_row_ = first_row_;
 }
 
-void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, bool finished) {
+void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, Ending ending) {
+  const bool finished = ending == Ending::Finish;
   const std::size_t start = layout.row_starts[first_row_];
   const std::size_t last = first_row_ + shown_ - 1;
   const std::size_t end = last + 1 < layout.row_starts.size() ? layout.row_starts[last + 1] : layout.text.size();
   std::string text = layout.text.substr(start, end - start);
   // The cursor after the answer's end stands on a space written there.
   if (!finished && end == layout.text.size() && layout.cursor_at == end) text += ' ';
-  const std::size_t last_columns = columns_of(text, layout.row_starts[last] - start, text.size(), width);
+  const bool full = columns_of(text, layout.row_starts[last] - start, text.size(), width) >= width;
   std::size_t row = shown_ - 1;  // where the text leaves the cursor
   if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
   // What is left is erased after the text. After a full row the cursor
   // still stands on its last character, which erasing would take with it:
-  // the rows below are erased from the start of the next, when the last
-  // drawing used them, or to end the answer.
-  if (last_columns < width) {
-    out.push_back({DrawKind::EraseBelow});
-    if (finished) out.push_back({DrawKind::NewLine});
-  } else if (finished || drawn_rows_ > shown_) {
-    out.push_back({DrawKind::NewLine});
-    out.push_back({DrawKind::EraseBelow});
-    ++row;
+  // the rows below are erased from the start of the next.
+  if (ending == Ending::Resize) {
+    // After a resize what the terminal shows below is not known: all of it.
+    if (!full) {
+      out.push_back({DrawKind::EraseBelow});
+    } else if (drawn_rows_ > shown_) {
+      out.push_back({DrawKind::NewLine});
+      out.push_back({DrawKind::EraseBelow});
+      ++row;
+    }
+  } else {
+    // The rest of the row, and each row the last drawing used below it:
+    // erasing the screen below would have VTE take those rows as written,
+    // and scroll them up when it lays the drawing out again.
+    if (!full) out.push_back({DrawKind::EraseRow});
+    for (; row + 1 < drawn_rows_; ++row) {
+      out.push_back({DrawKind::NewLine});
+      out.push_back({DrawKind::EraseRow});
+    }
   }
-  if (finished) return;
+  if (finished) {
+    // On to the start of the row after the text.
+    if (row + 1 == shown_) out.push_back({DrawKind::NewLine});
+    else if (row > shown_) out.push_back({DrawKind::UpToFirstColumn, row - shown_});
+    return;
+  }
   const std::size_t target = layout.cursor.row - first_row_;
   append_move(out, row - target, layout.cursor.column);
   cursor_row_ = target;
   drawn_rows_ = shown_;
-  line_start_ = start;
-  line_ = std::move(text);
-  line_cursor_ = layout.cursor_at - start;
+  line_start_ = layout.row_starts[line_row_];
+  line_ = layout.text.substr(line_start_, start - line_start_) + text;
+  line_cursor_ = layout.cursor_at - line_start_;
   cursor_column_ = layout.cursor.column;
 }
 
 Readings Screen::readings(ScreenSize size) const {
   const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
-  Readings out{rewrapped.row, rewrapped.column, cursor_row_, std::min(cursor_column_, width - 1)};
+  Readings out{rewrapped.row, rewrapped.column, first_row_ - line_row_ + cursor_row_, std::min(cursor_column_, width - 1)};
   if (first_screen_row_ && size.height == height_) out.cut_row = *first_screen_row_ + cursor_row_;
   return out;
 }
@@ -147,7 +167,7 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   append_move(out, cursor_row_, 0);
   const Layout layout = lay_out(editor, editor.cursor(), width);
   choose_rows(layout, size.height);
-  draw_body(out, layout, width, false);
+  draw_body(out, layout, width, Ending::Key);
   scrolled(size);
   return out;
 }
@@ -181,8 +201,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   }
   const Layout layout = lay_out(editor, editor.cursor(), width);
   const std::size_t rows = layout.row_starts.size();
-  first_row_ = std::min(row_of(layout.row_starts, line_start_) + above_screen, rows - 1);
-  top_row_ = first_row_;
+  line_row_ = row_of(layout.row_starts, line_start_);
+  first_row_ = std::min(line_row_ + above_screen, rows - 1);
   choose_rows(layout, size.height);
   // The text is written over whatever the terminal shows there, and all
   // that is left after it erased, to the end of the screen: erasing from
@@ -192,7 +212,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // screen's bottom.
   const bool at_bottom = followed.from_reply && size.height != 0 && first_screen_row + shown_ >= size.height;
   drawn_rows_ = at_bottom ? 0 : shown_ + 1;
-  draw_body(out, layout, width, false);
+  draw_body(out, layout, width, Ending::Resize);
   first_screen_row_.reset();
   if (followed.from_reply) first_screen_row_ = first_screen_row;
   scrolled(size);
@@ -210,16 +230,16 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // the scrollback.
   Drawing out;
   append_move(out, cursor_row_, 0);
-  first_row_ = std::min(top_row_, rows - 1);
+  first_row_ = line_row_ < first_row_ ? std::min(first_row_, rows - 1) : 0;
   shown_ = rows - first_row_;
-  draw_body(out, layout, width, true);
+  draw_body(out, layout, width, Ending::Finish);
   restart();
   return out;
 }
 
 void Screen::restart() {
   width_ = 0;
-  top_row_ = 0;
+  line_row_ = 0;
   first_row_ = 0;
   shown_ = 0;
   cursor_row_ = 0;

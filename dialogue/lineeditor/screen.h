@@ -121,9 +121,12 @@ class Screen {
   // those around the cursor, no more than the screen has.
   void choose_rows(const Layout& layout, std::size_t height);
   // Writes the rows shown from the drawing's first row, where the cursor
-  // is, and erases what is left below them; then the cursor goes to its
-  // place, or with `finished` to the start of the row after the text.
-  void draw_body(Drawing& out, const Layout& layout, std::size_t width, bool finished);
+  // is, and erases what is left after them: the rows the last drawing used
+  // after a key, the rest of the screen after a resize. Then the cursor
+  // goes to its place, or for the finished answer to the start of the row
+  // after the text.
+  enum class Ending { Key, Resize, Finish };
+  void draw_body(Drawing& out, const Layout& layout, std::size_t width, Ending ending);
   // Notes the size drawn at and where the drawing is after the screen
   // scrolled for it.
   void scrolled(ScreenSize size);
@@ -131,13 +134,13 @@ class Screen {
   std::string_view prompt_;
   std::optional<Reflow> reflow_;
   std::size_t width_ = 0;       // the width last drawn at, 0 before the first drawing
-  std::size_t top_row_ = 0;     // the layout's first row not above the screen's top
-  std::size_t first_row_ = 0;   // the layout's row drawn first
+  std::size_t line_row_ = 0;    // the layout's row the terminal's line starts on
+  std::size_t first_row_ = 0;   // the layout's row drawn first: rows above it from line_row_ on are above the screen
   std::size_t shown_ = 0;       // how many rows of the layout are shown
   std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
   std::size_t drawn_rows_ = 0;  // the rows the last drawing wrote or erased
-  std::size_t line_start_ = 0;  // where the text drawn begins in the prompt and the answer
-  std::string line_;            // the text drawn, as one line, the cursor's space included
+  std::size_t line_start_ = 0;  // where the terminal's line begins in the prompt and the answer
+  std::string line_;            // the terminal's line as drawn, the cursor's space included
   std::size_t line_cursor_ = 0;    // the cursor's place in `line_`
   std::size_t cursor_column_ = 0;  // the terminal cursor's column
   std::size_t height_ = 0;         // the height last drawn at

@@ -11,8 +11,8 @@
 namespace lineeditor {
 namespace {
 
-// A drawing as a line of its operations: the text in quotes, J for erasing
-// to the end of the screen, NL, H3 for the first column of screen row 3,
+// A drawing as a line of its operations: the text in quotes, K for erasing
+// to the end of the row, J to the end of the screen, NL, H3 for the first column of screen row 3,
 // U2 for two rows up to the first column, C5 for column 5.
 std::string shown(const Drawing& drawing) {
   std::string out;
@@ -21,6 +21,7 @@ std::string shown(const Drawing& drawing) {
     switch (op.kind) {
       case DrawKind::Text: out.append("\"").append(op.text).append("\""); break;
       case DrawKind::NewLine: out += "NL"; break;
+      case DrawKind::EraseRow: out += "K"; break;
       case DrawKind::EraseBelow: out += "J"; break;
       case DrawKind::ToRow: out.append("H").append(std::to_string(op.count)); break;
       case DrawKind::UpToFirstColumn: out.append("U").append(std::to_string(op.count)); break;
@@ -78,33 +79,33 @@ TEST(Screen, EachKeyDrawsTheLineAgainFromItsFirstRow) {
   // 3 + 8 columns on a 5-column terminal: rows "P> ab", "cdefg", "h".
   Typing typing("P> ", {5, 10});
   // The cursor stands on a space after the prompt.
-  EXPECT_EQ(typing.last(), "C0 \"P>  \" J C3");
+  EXPECT_EQ(typing.last(), "C0 \"P>  \" K C3");
   // A row filled by the cursor's space: nothing is erased, which would take
   // that last character.
   EXPECT_EQ(typing.type("a").last(), "C0 \"P> a \" C4");
   // The cursor's space on the next row.
-  EXPECT_EQ(typing.type("b").last(), "C0 \"P> ab \" J C0");
-  EXPECT_EQ(typing.type("cdefgh").last(), "U2 \"P> abcdefgh \" J C1");
-  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefgh\" J U2 C3");
-  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"P> abcdefgh \" J C1");
-  // Shorter: the row the cursor's space was on is erased with the rest.
-  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "U2 \"P> abcdefg \" J C0");
+  EXPECT_EQ(typing.type("b").last(), "C0 \"P> ab \" K C0");
+  EXPECT_EQ(typing.type("cdefgh").last(), "U2 \"P> abcdefgh \" K C1");
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefgh\" K U2 C3");
+  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"P> abcdefgh \" K C1");
+  // A character shorter: the cursor's space takes its place.
+  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "U2 \"P> abcdefg \" K C0");
   // A full last row with a row below it from the last drawing: that row is
   // erased from its start.
-  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefg\" NL J U2 C3");
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefg\" NL K U2 C3");
   // The finished answer, without the cursor's space, and one line break.
-  EXPECT_EQ(typing.finish(), "C0 \"P> abcdefg\" NL J");
+  EXPECT_EQ(typing.finish(), "C0 \"P> abcdefg\" NL");
   Typing shorter("P> ", {5, 10});
-  EXPECT_EQ(shorter.type("a").finish(), "C0 \"P> a\" J NL");
+  EXPECT_EQ(shorter.type("a").finish(), "C0 \"P> a\" K NL");
 }
 
 TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
   // "P>abc" fills five of six columns; the wide character goes to the next row.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("abc\xe6\xbc\xa2").last(), "C0 \"P>abc\xe6\xbc\xa2 \" J C2");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("abc\xe6\xbc\xa2").last(), "C0 \"P>abc\xe6\xbc\xa2 \" K C2");
   // A combining mark takes no column.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "C0 \"P>e\xcc\x81 \" J C3");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "C0 \"P>e\xcc\x81 \" K C3");
   // A wide character that ends at the margin puts the cursor on the next row.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "C0 \"P>ab\xe6\xbc\xa2 \" J C0");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "C0 \"P>ab\xe6\xbc\xa2 \" K C0");
 }
 
 TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
@@ -112,19 +113,19 @@ TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
   // characters make nine rows in all, of which the last five are shown.
   const std::string answer = letters(150);
   Typing typing("Enter PF font file name: ", {20, 5});
-  EXPECT_EQ(typing.type(answer).last(), "U4 \"" + answer.substr(55) + " \" J C15");
+  EXPECT_EQ(typing.type(answer).last(), "U4 \"" + answer.substr(55) + " \" K C15");
   // The cursor before the answer's first character: rows 1 to 5 are shown,
   // from the same screen row.
   EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U4 \"ame: " + answer.substr(0, 95) + "\" U4 C5");
-  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"" + answer.substr(55) + " \" J C15");
+  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"" + answer.substr(55) + " \" K C15");
   // The finished answer is shown whole, from its first row.
-  EXPECT_EQ(typing.finish(), "U4 \"Enter PF font file name: " + answer + "\" J NL");
+  EXPECT_EQ(typing.finish(), "U4 \"Enter PF font file name: " + answer + "\" K NL");
 }
 
 TEST(Screen, TinyTerminalsShowTheCursorsRow) {
   // One row: the cursor's row alone, here its space after "P>a", "bcd".
   Typing one_row("P>", {3, 1});
-  EXPECT_EQ(one_row.type("abcd").last(), "C0 \" \" J C0");
+  EXPECT_EQ(one_row.type("abcd").last(), "C0 \" \" K C0");
   EXPECT_EQ(one_row.key({KeyKind::Home}).last(), "C0 \"P>a\" C2");
   // One column: a character a row.
   Typing one_column("P>", {1, 0});
@@ -238,7 +239,14 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   low.paste("abcdefg");
   low.follow({3, 24}, CursorPlace{2, 1});
   EXPECT_EQ(low.type("h").last(), "U2 \"abcdefgh \" C2");
-  EXPECT_EQ(low.finish(), "U2 \"abcdefgh\" J NL");
+  EXPECT_EQ(low.finish(), "U2 \"abcdefgh\" K NL");
+  // The row above the screen stays a part of the terminal's line: wider
+  // again, the line from the prompt on is laid out anew, and its first row
+  // comes back on the screen.
+  Typing back("P> ", {5, 24});
+  back.paste("abcdefg");
+  back.follow({3, 24}, CursorPlace{2, 1});
+  EXPECT_EQ(back.follow({5, 24}, CursorPlace{2, 0}), "H0 \"P> abcdefg \" J C0");
   // A shorter screen still shows the cursor.
   EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg \" J C1");
   // Keys after a resize are drawn at the new width from the new first row.
