@@ -1,0 +1,623 @@
+#!/usr/bin/python3
+"""fontpack in a real terminal, resized while an answer is edited.
+
+usage: terminal_resize_test.py TERMINAL FONTPACK [EMULATOR...]
+
+TERMINAL is tmux, screen (GNU screen inside tmux, which is resized), xterm or
+vte (a Gtk window holding a Vte.Terminal), the last two under an Xvfb of their
+own. EMULATOR, if given, is the command fontpack is started through. VTE is
+never narrower than 2 columns: a step to 1 column is 2 columns there.
+
+Each row of the table starts the terminal at a size, prints the lines before
+(line-1, line-2, ...) from the shell command that then starts the program,
+types an answer at the program's first prompt, resizes the terminal in steps
+with pauses, and reads the terminal's history and screen back as text. Each
+row runs twice: first with a stand-in that prints the same prompt and lets the
+terminal echo the keys, which shows what the terminal alone keeps of the lines
+before, then with fontpack. fontpack passes a row when it shows exactly the
+lines before that the terminal alone kept, the prompt once, the rows from the
+prompt's row on reading the prompt and the answer as typed, and after Enter,
+Enter names the answer as the file it did not find.
+
+Every wait is for something the terminal shows, bounded; the one fixed wait is
+the room a resize needs to settle (the program waits 300 ms after the last
+resize signal, then asks the terminal where its cursor is). The programs start
+with every signal at its default (xterm leaves SIGTTOU ignored otherwise).
+Set TERMINAL_RESIZE_ROWS to a comma-separated list of row numbers to run only
+those, TERMINAL_RESIZE_VERBOSE to show every row's captures, and
+TERMINAL_RESIZE_JOBS to the runs to drive at once (2; VTE's one at a time).
+"""
+
+import collections
+import concurrent.futures
+import fcntl
+import os
+import select
+import shlex
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+PROMPT = 'Enter PF font file name: '
+PROMPT_JOINED = PROMPT.replace(' ', '')
+ALPHABET = 'abcdefghijklmnopqrstuvwxyz0123456789'
+STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
+
+# A row: its name, the size it starts at (COLSxROWS), the lines printed before
+# the program, the characters typed at the prompt, and the steps: 'WxH' resizes
+# (and pauses 30 ms), a number pauses that many seconds, 'keys:N' types N more
+# keys (uppercase, so they stand out), one every 15 ms while the steps after
+# it run. stale_start names the terminals where a stale copy of the
+# drawing's start may stand directly above it: where the cursor's column
+# after a resize is the same whether the terminal cut its rows or wrapped
+# them again, so that the program cannot tell which is true and goes up the
+# fewer rows, and in GNU screen, which loses the joins of a line it wraps
+# again several times (the terminal alone shows that line broken).
+ALL = ('tmux', 'screen', 'xterm', 'vte')
+Row = collections.namedtuple('Row', 'name size lines typed steps stale_start', defaults=((),))
+FIVE_AT_A_TIME = [f'{w}x24' for w in range(75, 29, -5)] + ['0.3'] + [f'{w}x24' for w in range(35, 81, 5)]
+ROWS = [
+    Row('cut rows, narrower', '80x10', 3, 60, ['60x10']),
+    Row('narrower and back', '80x24', 2, 60, ['60x24', '0.5', '80x24']),
+    Row('narrower twice at once', '55x8', 2, 90, ['43x8', '28x8']),
+    Row('narrower then wider than before', '80x24', 2, 150, ['50x24', '0.5', '100x24']),
+    Row('the oldest line above the prompt stays', '80x7', 6, 20, ['30x7', '0.5', '80x7']),
+    Row('one row narrowed to half', '80x24', 1, 51, ['40x24']),
+    Row('through tiny widths', '36x15', 2, 77, ['74x15', '0.5', '5x15', '0.5', '13x15']),
+    Row('five columns at a time', '80x24', 2, 120, FIVE_AT_A_TIME, ('screen',)),
+    Row('both readings remain', '80x24', 2, 72, ['40x24'], ALL),
+    Row('a shorter, wider terminal after one two columns wide', '46x3', 3, 0, ['2x5', '0.3', '54x9']),
+    Row('shorter and taller', '80x24', 5, 200, ['80x10', '0.3', '80x24']),
+    Row('keys typed while the width changes', '80x24', 2, 10, ['keys:20', '80x24', '57x24', '33x24', '0.3']),
+    Row('narrower and taller at once', '45x9', 2, 30, ['41x14']),
+    Row("narrower once, with text after the cursor's row", '60x10', 0, 40, ['30x10'], ALL),
+    Row("narrower at the screen's bottom", '60x6', 8, 80, ['30x6', '0.3', '60x6']),
+]
+
+
+def answer_of(n):
+    return (ALPHABET * (n // len(ALPHABET) + 1))[:n]
+
+
+def size_of(text):
+    cols, rows = text.split('x')
+    return int(cols), int(rows)
+
+
+def run(*argv, env=None, check=True):
+    return subprocess.run(argv, env=env, check=check, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+
+def die_with_parent():
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+class Xvfb:
+    """An X server of the test's own, on a display it picks."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1920x1200x24', '-nolisten', 'tcp', '-noreset'],
+            pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b''
+        deadline = time.monotonic() + 30
+        while not number.endswith(b'\n') and time.monotonic() < deadline:
+            if select.select([read_end], [], [], 0.5)[0]:
+                got = os.read(read_end, 16)
+                if not got:
+                    break
+                number += got
+        os.close(read_end)
+        if not number.strip():
+            self.close()
+            raise RuntimeError('Xvfb did not start')
+        self.display = ':' + number.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Terminal:
+    """One terminal window: started with a shell command, typed at, resized,
+    read back as its history and screen, one string a row."""
+
+    def sleep(self, seconds):
+        time.sleep(seconds)
+
+
+class Tmux(Terminal):
+    def __init__(self, work):
+        self.work = work
+        self.socket = os.path.join(work, 'tmux')
+        config = os.path.join(work, 'tmux.conf')
+        with open(config, 'w') as f:
+            f.write('set -g history-limit 5000\n')  # window-size manual here ends tmux 3.3a
+        self.tmux = ['tmux', '-S', self.socket, '-f', config]
+
+    def start(self, cols, rows, cwd, command):
+        run(*self.tmux, 'new-session', '-d', '-x', str(cols), '-y', str(rows), '-c', cwd, command)
+        run(*self.tmux, 'set', '-g', 'window-size', 'manual')
+
+    def type(self, text):
+        run(*self.tmux, 'send-keys', '-l', text)
+
+    def enter(self):
+        run(*self.tmux, 'send-keys', 'Enter')
+
+    def resize(self, cols, rows):
+        run(*self.tmux, 'resize-window', '-x', str(cols), '-y', str(rows))
+        return cols, rows
+
+    def read(self):
+        return run(*self.tmux, 'capture-pane', '-p', '-S', '-', '-E', '-').split('\n')
+
+    def close(self):
+        run(*self.tmux, 'kill-server', check=False)
+
+
+class Screen(Tmux):
+    """GNU screen in a tmux pane: tmux is resized and screen follows; what is
+    read is screen's own history and screen, never tmux's."""
+
+    def __init__(self, work):
+        super().__init__(work)
+        self.env = dict(os.environ, SCREENDIR=os.path.join(work, 'screens'))
+        os.mkdir(self.env['SCREENDIR'], 0o700)
+        self.rc = os.path.join(work, 'screenrc')
+        with open(self.rc, 'w') as f:
+            f.write('startup_message off\ndefscrollback 5000\nautodetach off\nmsgwait 1\nmsgminwait 0\n')
+        self.name = os.path.basename(work)
+        self.reads = 0
+
+    def start(self, cols, rows, cwd, command):
+        inner = shlex.join(['screen', '-q', '-S', self.name, '-c', self.rc, 'sh', '-c', command])
+        run(*self.tmux, 'new-session', '-d', '-x', str(cols), '-y', str(rows), '-c', cwd,
+            '-e', 'SCREENDIR=' + self.env['SCREENDIR'], inner)
+        run(*self.tmux, 'set', '-g', 'window-size', 'manual')
+
+    def screen(self, *command):
+        run('screen', '-S', self.name, '-X', *command, env=self.env, check=False)
+
+    def read(self):
+        # screen takes its commands in order: once the second copy is there,
+        # the first one is written whole.
+        self.reads += 1
+        first, second = (os.path.join(self.work, f'hardcopy{self.reads}.{n}') for n in (1, 2))
+        self.screen('hardcopy', '-h', first)
+        self.screen('hardcopy', '-h', second)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(second) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        try:
+            with open(first, errors='replace') as f:
+                return f.read().split('\n')
+        except FileNotFoundError:
+            return []
+        finally:
+            for name in (first, second):
+                if os.path.exists(name):
+                    os.unlink(name)
+
+    def close(self):
+        self.screen('quit')
+        super().close()
+
+
+class Xterm(Terminal):
+    """xterm prints its saved lines and screen as text through a command that
+    renames the file once it is written whole."""
+
+    def __init__(self, work, xvfb):
+        self.work = work
+        self.env = dict(os.environ, DISPLAY=xvfb.display)
+        self.printed = os.path.join(work, 'printed')
+        self.proc = None
+        self.window = None
+
+    def start(self, cols, rows, cwd, command):
+        title = f'resize-{os.getpid()}-{time.monotonic_ns()}'
+        resources = {
+            'printerCommand': 'cat > {0}.tmp && mv {0}.tmp {0}'.format(shlex.quote(self.printed)),
+            'printAttributes': '0', 'allowSendEvents': 'true', 'saveLines': '5000',
+            'VT100.translations': '#override <Key>F12: print-everything()',
+        }
+        argv = ['xterm', '-geometry', f'{cols}x{rows}', '-T', title]
+        for key, value in resources.items():
+            argv += ['-xrm', f'XTerm*{key}: {value}']
+        # Without its X server, which ends with this process, xterm ends too.
+        self.proc = subprocess.Popen(argv + ['-e', 'sh', '-c', command], cwd=cwd, env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while not self.window and time.monotonic() < deadline and self.proc.poll() is None:
+            self.window = run('xdotool', 'search', '--name', f'^{title}$', env=self.env, check=False).strip()
+            time.sleep(0.05)
+        if not self.window:
+            raise RuntimeError('no xterm window showed')
+
+    def xdotool(self, *argv):
+        run('xdotool', *argv, env=self.env)
+
+    def type(self, text):
+        self.xdotool('type', '--window', self.window, '--delay', '1', text)
+
+    def enter(self):
+        self.xdotool('key', '--window', self.window, 'Return')
+
+    def resize(self, cols, rows):
+        self.xdotool('windowsize', '--usehints', self.window, str(cols), str(rows))
+        return cols, rows
+
+    def read(self):
+        if os.path.exists(self.printed):
+            os.unlink(self.printed)
+        self.xdotool('key', '--window', self.window, 'F12')
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.printed) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        try:
+            with open(self.printed, errors='replace') as f:
+                return f.read().split('\n')
+        except FileNotFoundError:
+            return []
+
+    def close(self):
+        if self.proc:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Vte(Terminal):
+    """A Gtk window holding a Vte.Terminal, driven from this process: every
+    wait runs Gtk's main loop, so the terminal reads and draws meanwhile."""
+
+    gi = None
+
+    def __init__(self, work, xvfb):
+        if Vte.gi is None:
+            os.environ.update(DISPLAY=xvfb.display, GDK_BACKEND='x11', NO_AT_BRIDGE='1')
+            import gi
+            gi.require_version('Gtk', '3.0')
+            gi.require_version('Vte', '2.91')
+            from gi.repository import GLib, Gtk, Vte as VteModule
+            # Reading rows the 0.70 way warns that attributes are asked for.
+            GLib.log_set_handler('VTE', GLib.LogLevelFlags.LEVEL_WARNING, lambda *args: None)
+            GLib.timeout_add(5, lambda: True)  # a wait wakes at least this often
+            Vte.gi = (GLib, Gtk, VteModule)
+        self.GLib, self.Gtk, self.VteModule = Vte.gi
+        self.window = self.terminal = self.child = None
+
+    def sleep(self, seconds):
+        context = self.GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            context.iteration(True)
+
+    def start(self, cols, rows, cwd, command):
+        self.window = self.Gtk.Window()
+        self.window.set_resizable(False)  # the window follows the terminal's size
+        self.terminal = self.VteModule.Terminal()
+        self.terminal.set_scrollback_lines(5000)
+        self.terminal.set_size(max(cols, 2), rows)
+        self.window.add(self.terminal)
+        self.window.show_all()
+        spawned = []
+        self.terminal.spawn_async(self.VteModule.PtyFlags.DEFAULT, cwd, ['/bin/sh', '-c', command], None,
+                                  self.GLib.SpawnFlags.DEFAULT, None, None, -1, None,
+                                  lambda terminal, pid, error, *data: spawned.append((pid, error)))
+        deadline = time.monotonic() + 30
+        while not spawned and time.monotonic() < deadline:
+            self.sleep(0.01)
+        if not spawned or spawned[0][0] <= 0:
+            raise RuntimeError(f'VTE did not start the command: {spawned}')
+        self.child = spawned[0][0]
+
+    def type(self, text):
+        self.terminal.feed_child(text.encode())
+
+    def enter(self):
+        self.terminal.feed_child(b'\r')
+
+    def resize(self, cols, rows):
+        cols = max(cols, 2)  # VTE is never narrower
+        self.terminal.set_size(cols, rows)
+        return cols, rows
+
+    def read(self):
+        adjustment = self.terminal.get_vadjustment()
+        cols = self.terminal.get_column_count()
+        return [self.terminal.get_text_range(row, 0, row, cols, None, None)[0].rstrip('\n')
+                for row in range(int(adjustment.get_lower()), int(adjustment.get_upper()))]
+
+    def close(self):
+        if self.child:
+            try:
+                os.killpg(self.child, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if self.window:
+            self.window.destroy()
+            self.sleep(0.05)
+
+
+class Tty:
+    """The program's terminal as the program has it: its mode and size."""
+
+    def __init__(self, pid):
+        self.fd = os.open(f'/proc/{pid}/fd/0', os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+
+    def raw(self):
+        return not termios.tcgetattr(self.fd)[3] & termios.ICANON
+
+    def size(self):
+        rows, cols = struct.unpack('HHHH', fcntl.ioctl(self.fd, termios.TIOCGWINSZ, bytes(8)))[:2]
+        return cols, rows
+
+    def close(self):
+        os.close(self.fd)
+
+
+def shown(rows):
+    """The rows that hold anything, trailing blanks dropped."""
+    return [row.rstrip() for row in rows if row.strip()]
+
+
+def joined(rows):
+    return ''.join(rows).replace(' ', '')
+
+
+def split_at_prompt(rows):
+    """The rows above the drawing and the rest: the drawing starts at the first
+    row that starts as the prompt does (no line before starts with E)."""
+    at = next((i for i, row in enumerate(rows) if row.startswith('E')), len(rows))
+    return rows[:at], rows[at:]
+
+
+def wait_for(term, condition, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        term.sleep(0.05)
+
+
+class Keys:
+    """Keys typed one at a time at set moments while the steps run."""
+
+    def __init__(self, term):
+        self.term, self.due = term, []
+
+    def add(self, text, every):
+        start = time.monotonic()
+        self.due += [(start + i * every, key) for i, key in enumerate(text)]
+
+    def pause(self, seconds, until_typed=False):
+        deadline = time.monotonic() + seconds
+        while True:
+            now = time.monotonic()
+            while self.due and self.due[0][0] <= now:
+                self.term.type(self.due.pop(0)[1])
+            if now >= deadline and not (until_typed and self.due):
+                return
+            wake = min([deadline] + [when for when, _ in self.due[:1]])
+            self.term.sleep(max(0.001, min(wake - now, 0.05)))
+
+
+Outcome = collections.namedtuple('Outcome', 'rows after answer problems')
+OPEN = set()  # the terminals open now, closed at the end whatever happens
+OPEN_LOCK = threading.Lock()
+
+
+def run_once(make_terminal, row, program, is_fontpack, slow, work):
+    """One run of a row with one program: the rows shown once the resizes have
+    settled and, for fontpack, after Enter, Enter."""
+    problems = []
+    scratch = tempfile.mkdtemp(prefix='scratch-', dir=work)  # the program's folder, empty
+    own = tempfile.mkdtemp(prefix='run-', dir=work)  # the terminal's and this run's files
+    pid_file, signals_file = os.path.join(own, 'pid'), os.path.join(own, 'signals')
+    # The program inherits the inner shell's signal dispositions and mask,
+    # and env sets every signal to its default first.
+    inner = (f'echo $$ > {shlex.quote(pid_file)}; grep "^Sig\\(Ign\\|Blk\\)" /proc/self/status > '
+             f'{shlex.quote(signals_file)}; exec {shlex.join(program)}')
+    before = ''.join(f'line-{i}\\n' for i in range(1, row.lines + 1))
+    command = (f"printf '{before}'; " if before else '') + \
+        f'env --default-signal sh -c {shlex.quote(inner)}; exec sleep 60'
+    term = make_terminal(own)
+    with OPEN_LOCK:
+        OPEN.add(term)
+    tty = None
+    answer = answer_of(row.typed)
+    try:
+        cols, rows = size_of(row.size)
+        term.start(cols, rows, scratch, command)
+
+        def started():
+            try:
+                with open(pid_file) as f, open(signals_file) as g:
+                    pid, signals = int(f.read()), g.read()
+                return (pid, signals) if signals.endswith('\n') and 'SigIgn' in signals else None
+            except (FileNotFoundError, ValueError):
+                return None
+        got = wait_for(term, started, 30 * slow)
+        if not got:
+            return Outcome(shown(term.read()), [], answer, ['the program did not start'])
+        pid, signals = got
+        if any(line.split()[1].strip('0') for line in signals.splitlines()):
+            problems.append('the program was started with signals ignored or blocked: ' + signals.replace('\n', ' '))
+        tty = Tty(pid)
+        if not wait_for(term, lambda: PROMPT_JOINED in joined(term.read()) and (tty.raw() or not is_fontpack),
+                        30 * slow):
+            return Outcome(shown(term.read()), [], answer, problems + ['no prompt showed'])
+        if answer:
+            term.type(answer)
+            wait_for(term, lambda: joined(term.read()).endswith(PROMPT_JOINED + answer), 10 * slow)
+        keys = Keys(term)
+        last_size, resized_at = (cols, rows), time.monotonic()
+        for step in row.steps:
+            if step.startswith('keys:'):
+                extra = answer_of(int(step[5:])).upper()
+                answer += extra
+                keys.add(extra, 0.015)
+            elif 'x' in step:
+                last_size = term.resize(*size_of(step))
+                resized_at = time.monotonic()
+                keys.pause(0.03)
+            else:
+                keys.pause(float(step))
+        keys.pause(0, until_typed=True)
+        if not wait_for(term, lambda: tty.size() == last_size, 10 * slow):
+            problems.append('the terminal did not take the size %dx%d: it has %dx%d' % (last_size + tty.size()))
+        # A resize settles: at least a second after the last one, then until
+        # the terminal shows the same for half a second.
+        settled_at = resized_at + 1.0 * slow
+        last, same_since = None, time.monotonic()
+        deadline = time.monotonic() + 15 * slow
+        while True:
+            now, now_shown = time.monotonic(), term.read()
+            if now_shown != last:
+                last, same_since = now_shown, now
+            elif now >= settled_at and now - same_since >= 0.5 * slow:
+                break
+            if now > deadline:
+                problems.append('what the terminal shows kept changing')
+                break
+            term.sleep(0.1)
+        settled = shown(last)
+        after = []
+        if is_fontpack:
+            term.enter()
+            term.enter()
+            wait_for(term, lambda: 'notfound!' in joined(term.read()), 15 * slow)
+            after = shown(term.read())
+        return Outcome(settled, after, answer, problems)
+    finally:
+        if tty:
+            tty.close()
+        term.close()
+        with OPEN_LOCK:
+            OPEN.discard(term)
+        shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(own, ignore_errors=True)
+
+
+def judge(kind, row, alone, fontpack):
+    """Why fontpack's run fails the row, given what the terminal alone kept."""
+    problems = list(fontpack.problems)
+    kept, _ = split_at_prompt(alone.rows)
+    above, drawing = split_at_prompt(fontpack.rows)
+    if above != kept:
+        problems.append(f'the rows above the prompt are {above}, not {kept} as the terminal alone kept them')
+    expected = PROMPT_JOINED + fontpack.answer
+    got = joined(drawing)
+    last_prompt = got.rfind(PROMPT_JOINED)
+    if kind in row.stale_start and last_prompt > 0 and expected.startswith(got[:last_prompt]):
+        got = got[last_prompt:]  # a stale copy of the drawing's start
+    count = (joined(above) + got).count(PROMPT_JOINED)
+    if count != 1:
+        problems.append(f'the prompt shows {count} times')
+    if got != expected:
+        parting = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
+        problems.append(f"the rows from the prompt's row on read {got!r}, not {expected!r} "
+                        f"(from character {parting} on)")
+    message = f"Error:File'{fontpack.answer}.pf'notfound!"
+    if message not in joined(fontpack.after):
+        problems.append(f"after Enter, Enter no message names '{fontpack.answer}.pf'")
+    return problems
+
+
+def print_rows(title, rows):
+    print(f'  {title}:')
+    for row in rows:
+        print(f'    | {row}')
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[1] not in ('tmux', 'screen', 'xterm', 'vte'):
+        sys.exit(__doc__.split('\n\n')[1])
+    kind, fontpack, emulator = sys.argv[1], os.path.realpath(sys.argv[2]), sys.argv[3:]
+    slow = 3 if emulator else 1
+    only = os.environ.get('TERMINAL_RESIZE_ROWS')
+    verbose = os.environ.get('TERMINAL_RESIZE_VERBOSE')
+    # Runs at once: VTE's are driven from this thread's main loop, one at a time.
+    jobs = 1 if kind == 'vte' else int(os.environ.get('TERMINAL_RESIZE_JOBS', 2))
+    table = [row for n, row in enumerate(ROWS, 1) if not only or str(n) in only.split(',')]
+    # A signal to stop still cleans up: the finally blocks run.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda *args: sys.exit(3))
+    os.environ.pop('TMUX', None)  # the test's own tmux servers, even when run inside tmux
+    work = tempfile.mkdtemp(prefix='terminal-resize-')
+    xvfb = pool = None
+    failed = 0
+    try:
+        if kind in ('xterm', 'vte'):
+            try:
+                xvfb = Xvfb()
+            except (OSError, RuntimeError) as error:
+                print(f'FAILED: {kind}: no X server: {error}')
+                sys.exit(1)
+        make_terminal = {
+            'tmux': Tmux, 'screen': Screen,
+            'xterm': lambda own: Xterm(own, xvfb), 'vte': lambda own: Vte(own, xvfb),
+        }[kind]
+
+        def attempt(row, program, is_fontpack, slowness):
+            try:
+                return run_once(make_terminal, row, program, is_fontpack, slowness, work)
+            except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+                return Outcome([], [], answer_of(row.typed), [f'the terminal could not be driven: {error!r}'])
+        if jobs > 1:
+            pool = concurrent.futures.ThreadPoolExecutor(jobs)
+            later = lambda *run: pool.submit(attempt, *run).result
+        else:
+            later = lambda *run: lambda: attempt(*run)
+        runs = [(row, later(row, STAND_IN, False, 1), later(row, emulator + [fontpack], True, slow))
+                for row in table]
+        for row, alone_run, fontpack_run in runs:
+            alone, with_fontpack = alone_run(), fontpack_run()
+            problems = alone.problems + judge(kind, row, alone, with_fontpack)
+            if problems:
+                failed += 1
+                print(f'FAILED: {kind}: {row.name}: ' + '; '.join(problems))
+            else:
+                print(f'ok: {kind}: {row.name}')
+            if problems or verbose:
+                print_rows('the terminal alone, history and screen', alone.rows)
+                print_rows('fontpack, history and screen', with_fontpack.rows)
+                print_rows('fontpack after Enter, Enter', with_fontpack.after)
+            sys.stdout.flush()
+    finally:
+        if pool:
+            pool.shutdown(wait=False, cancel_futures=True)
+        with OPEN_LOCK:
+            for term in list(OPEN):
+                term.close()
+        if xvfb:
+            xvfb.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f'{kind}: {len(table) - failed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()
