@@ -18,25 +18,87 @@ std::optional<Key> key_of(std::uint8_t byte) {
 
 }  // namespace
 
+namespace {
+
+// Takes the next byte, reading more when none is left: false at the end of
+// input, or after a failed read, which the line notes.
+bool next_byte(InputBuffer& input, Line& line, std::uint8_t& byte) {
+  if (input.empty()) {
+    const long got = input.read_some();
+    if (got < 0) line.failed = true;
+    if (got <= 0) return false;  // the end of input ends the line as LF would
+  }
+  byte = input.take();
+  return true;
+}
+
+// Adds bytes to the line, up to its bound; past that the line is too long,
+// and one that never ends ends the input.
+void keep(InputBuffer& input, Line& line, std::string_view bytes, std::size_t read) {
+  if (line.bytes.size() + bytes.size() <= kMaxLineBytes) {
+    line.bytes += bytes;
+  } else {
+    line.too_long = true;
+    if (read >= kEndlessLineBytes) input.end();
+  }
+}
+
+// Whether the input begins with the UTF-16 byte-order mark, FF FE, as
+// Windows PowerShell writes text: taken if so, else left to be read.
+bool starts_utf16(InputBuffer& input, Line& line) {
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;
+  if (!next_byte(input, line, first)) return false;
+  if (first == 0xFF && next_byte(input, line, second)) {
+    if (second == 0xFE) return true;
+    input.put_back(std::string{static_cast<char>(first), static_cast<char>(second)});
+  } else {
+    input.put_back(std::string(1, static_cast<char>(first)));
+  }
+  return false;
+}
+
+// A line of UTF-16 units, little-endian, as UTF-8; a high surrogate waits
+// for its low half, and a half alone is dropped.
+void read_utf16_line(InputBuffer& input, Line& line) {
+  char32_t high = 0;
+  for (std::size_t read = 0; !input.ended(); read += 2) {
+    std::uint8_t low_byte = 0;
+    std::uint8_t high_byte = 0;
+    if (!next_byte(input, line, low_byte) || !next_byte(input, line, high_byte)) break;
+    const char32_t unit = low_byte | static_cast<char32_t>(high_byte) << 8;
+    if (unit == '\n') break;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high = unit;
+      continue;
+    }
+    char32_t code = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      if (high == 0) continue;
+      code = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    high = 0;
+    keep(input, line, lineeditor::utf8_of(code), read);
+  }
+}
+
+}  // namespace
+
 Line read_line(InputBuffer& input) {
   Line line;
-  for (std::size_t read = 0; !input.ended(); ++read) {
-    if (input.empty()) {
-      const long got = input.read_some();
-      if (got < 0) line.failed = true;
-      if (got <= 0) break;  // the end of input ends the line as LF would
-    }
-    const std::uint8_t byte = input.take();
-    if (byte == '\n') break;
-    if (line.bytes.size() < kMaxLineBytes) {
-      line.bytes += static_cast<char>(byte);
-    } else {
-      line.too_long = true;
-      if (read == kEndlessLineBytes) input.end();
-    }
-  }
-  if (!input.lines_begun && line.bytes.starts_with(kByteOrderMark)) line.bytes.erase(0, kByteOrderMark.size());
+  const bool first = !input.lines_begun;
   input.lines_begun = true;
+  if (first) input.utf16 = starts_utf16(input, line);
+  if (input.utf16) {
+    read_utf16_line(input, line);
+    return line;
+  }
+  std::uint8_t byte = 0;
+  for (std::size_t read = 0; !input.ended() && next_byte(input, line, byte); ++read) {
+    if (byte == '\n') break;
+    keep(input, line, std::string_view(reinterpret_cast<const char*>(&byte), 1), read);
+  }
+  if (first && line.bytes.starts_with(kByteOrderMark)) line.bytes.erase(0, kByteOrderMark.size());
   return line;
 }
 

@@ -55,8 +55,10 @@ class InputBuffer {
   }
   bool ended() const { return ended_; }
 
-  // Whether a line was read from this input before.
+  // Whether a line was read from this input before, and whether its lines
+  // are UTF-16, as its byte-order mark showed.
   bool lines_begun = false;
+  bool utf16 = false;
 
  private:
   ReadFunction read_;
@@ -84,7 +86,8 @@ struct Line {
 };
 
 // Reads the next line. A UTF-8 byte-order mark, as some editors write one,
-// is no part of the first line.
+// is no part of the first line; after the UTF-16 one (FF FE), as Windows
+// PowerShell writes text, the lines are UTF-16 and read as UTF-8.
 Line read_line(InputBuffer& input);
 
 // The answer a line gives: bytes 32 to 255 but 127 are typed, a Tab is the

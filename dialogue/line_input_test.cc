@@ -55,6 +55,11 @@ TEST(LineInput, LinesEndAtLfOrTheEndOfInput) {
       {"a byte-order mark before the first line", {bom + "font\n" + bom + "out\n"}, {"font", bom + "out", ""}},
       {"a byte-order mark over three reads", {bom + "font\n", 1}, {"font", ""}},
       {"a failed read", {"fo", 4096, true}, {"!", "!"}},
+      // UTF-16 after its mark, a character beyond the first plane as two
+      // units, and a unit whose low byte is an LF's.
+      {"UTF-16 after its byte-order mark",
+       {std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE\n\0\x0A\x01\n\0", 14), 1},
+       {"a\xF0\x9F\x98\x80", "\xC4\x8A", ""}},
   };
   for (const LinesCase& c : cases) {
     std::vector<std::string> read;

@@ -103,6 +103,14 @@ TEST(Fontpack, Transcripts) {
        kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}),
        0,
        {{"font.pf", pf}, {"font.fnt", fnt_of(pf)}}},
+      // As Windows PowerShell 5.1's > writes them: UTF-16, CR LF line ends.
+      {"answers in UTF-16 after its byte-order mark",
+       [&](const ScratchFolder& f) { f.write("caf\xc3\xa9.pf", pf); },
+       std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0o\0u\0t\0\r\0\n\0", 22),
+       "Enter PF font file name: caf\xc3\xa9\r\nEnter FNT file name: out\r\n\r\n" +
+           lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"caf\xc3\xa9.pf", pf}, {"out.fnt", fnt_of(pf)}}},
       {"a name with a dot in a folder's name is used as typed, the derived output beside it",
        [&](const ScratchFolder& f) { f.make_folder("old.dir"); f.write("old.dir/font", pf); },
        "old.dir/font\n\n",
