@@ -41,7 +41,8 @@ void restore();
 
 // At the end of the run, after its last line: a console window made for the
 // program alone (started from Explorer or a shortcut on Windows) would
-// close at once, so it says so and waits for a key. Elsewhere nothing.
-void keep_window_open();
+// close at once, so it says so and waits for a key; Ctrl-C or closing the
+// window meanwhile ends it with the run's `status`. Elsewhere nothing.
+void keep_window_open(int status);
 
 }  // namespace dialogue::console

@@ -71,7 +71,7 @@ void write_out(std::string_view bytes) {
 void restore() {}
 
 // A terminal stays open after its program ends.
-void keep_window_open() {}
+void keep_window_open(int) {}
 
 Answer read_answer(std::string_view prompt) {
   // A terminal is what has a terminal's mode (as isatty asks).

@@ -48,9 +48,10 @@ bool is_console(HANDLE handle) {
 long read_input(std::uint8_t* into, std::size_t size) {
   DWORD got = 0;
   if (::ReadFile(input_handle(), into, static_cast<DWORD>(size), &got, nullptr) == 0) {
-    // The writer of a pipe has gone: the end of input; any other error
-    // fails the answer.
-    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    // The writer of a pipe has gone, or a named pipe's server let it go:
+    // the end of input; any other error fails the answer.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
   }
   return static_cast<long>(got);
 }
@@ -87,6 +88,10 @@ void restore_code_pages() {
   }
 }
 
+// The run's status once its last line is out, while the window waits for a
+// key; -1 before.
+volatile LONG ended_with = -1;
+
 BOOL WINAPI on_control(DWORD event) {
   restore_modes();
   restore_code_pages();
@@ -95,8 +100,11 @@ BOOL WINAPI on_control(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      ::ExitProcess(kEndedByControlC);
+    case CTRL_SHUTDOWN_EVENT: {
+      // After the run's end the run's status stands.
+      const LONG status = ::InterlockedCompareExchange(&ended_with, -1, -1);
+      ::ExitProcess(status >= 0 ? static_cast<UINT>(status) : kEndedByControlC);
+    }
     default:
       return FALSE;
   }
@@ -427,7 +435,8 @@ void restore() {
   restore_code_pages();
 }
 
-void keep_window_open() {
+void keep_window_open(int status) {
+  ::InterlockedExchange(&ended_with, status);
   // Only this process uses the console: it was made for it, and closes
   // with it. With standard input or output elsewhere, nobody reads it.
   DWORD processes[2] = {};

@@ -21,7 +21,7 @@ void print_empty_line() { console::write_out("\r\n"); }
 // is still open, and no exit handlers or destructors need run.
 void end_run(int status) {
   console::restore();
-  console::keep_window_open();
+  console::keep_window_open(status);
   std::_Exit(status);
 }
 

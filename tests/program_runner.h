@@ -77,6 +77,9 @@ struct RunOptions {
   bool nonblocking_input = false;    // standard input's pipe set O_NONBLOCK
   int answers_delay_ms = 0;          // the answers are written this long after the start
   const char* preload = nullptr;     // a library the program is started with, as LD_PRELOAD
+  // On Windows: the answers from a named pipe whose server disconnects it
+  // once they are read, as the usual pipe servers do.
+  bool disconnected_pipe = false;
 };
 
 struct RunResult {

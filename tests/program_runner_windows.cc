@@ -108,7 +108,18 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   HANDLE input_write = nullptr;
   HANDLE output_read = nullptr;
   HANDLE output_write = nullptr;
-  check(::CreatePipe(&input_read, &input_write, &inheritable, 0) != 0, "CreatePipe");
+  if (options.disconnected_pipe) {
+    static int pipes = 0;
+    const std::wstring name = L"\\\\.\\pipe\\fontconv-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++pipes);
+    input_write = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                     nullptr);
+    check(input_write != INVALID_HANDLE_VALUE, "CreateNamedPipeW");
+    input_read = ::CreateFileW(name.c_str(), GENERIC_READ, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
+    check(input_read != INVALID_HANDLE_VALUE, "CreateFileW on the pipe");
+  } else {
+    check(::CreatePipe(&input_read, &input_write, &inheritable, 0) != 0, "CreatePipe");
+  }
   check(::CreatePipe(&output_read, &output_write, &inheritable, 0) != 0, "CreatePipe");
   ::SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
@@ -145,12 +156,17 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
 
   // The answers go in from a thread of their own: a long one may fill the
   // pipe while the program's echo fills the other.
-  std::thread feeder([input_write, bytes = std::string(input)] {
+  std::thread feeder([input_write, bytes = std::string(input), disconnect = options.disconnected_pipe] {
     std::string_view rest = bytes;
     while (!rest.empty()) {
       DWORD written = 0;
       if (::WriteFile(input_write, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) break;
       rest.remove_prefix(written);
+    }
+    if (disconnect) {
+      // Once the program has read them all, the server lets the pipe go.
+      ::FlushFileBuffers(input_write);
+      ::DisconnectNamedPipe(input_write);
     }
     ::CloseHandle(input_write);
   });

@@ -116,5 +116,18 @@ TEST(Fontpack, WindowsTranscripts) {
   });
 }
 
+// A named pipe whose server disconnects it after the answers, as the usual
+// servers do: the end of the input, as when a pipe's writer goes.
+TEST(Fontpack, ADisconnectedPipeEndsTheInput) {
+  const ScratchFolder folder;
+  folder.write("font.pf", pf_bytes(4096));
+  const RunResult result = run_piped(kFontpack, folder, "font\n", {.disconnected_pipe = true});
+  EXPECT_EQ(result.output, "Enter PF font file name: font\r\nEnter FNT file name: \r\n\r\n" +
+                               lines({"Creating 8x16 font...", "Write successful!", ""}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.pf", pf_bytes(4096)},
+                                                                  {"font.fnt", fnt_of(pf_bytes(4096))}}));
+}
+
 }  // namespace
 }  // namespace testing_support

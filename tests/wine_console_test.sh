@@ -109,9 +109,9 @@ wait_for "Write successful!" 30 || true
 check "[ \$(stat -c %s '$folder/font.fnt') = 4630 ]"
 finish 0
 
-# A line pasted with CR LF ends is one Enter: the LF is no second one.
-start crlf_paste
-keys -l font; hex $ENTER $LINE_FEED; keys -l out; hex $ENTER $LINE_FEED
+# A line pasted with CR LF ends is one Enter: the LF after the Enter key is
+# no second one. The probe types the keys as the console gives a paste.
+start crlf_paste "" "wine '$probe' '$fontpack' \"\$(printf 'font~\\nout~\\n.')\""
 wait_for "Write successful!" 30 || true
 check "[ \$(stat -c %s '$folder/out.fnt') = 4630 ]"
 finish 0
@@ -178,6 +178,17 @@ keys -l nothing; hex $ENTER; hex $ENTER
 if wait_for "Press any key to close this window." 30; then
   check "! screen | grep -qF 'exit status'"
   hex 61
+  wait_for "exit status" 30 || true
+  check "screen | grep -qF 'exit status 1'" && passed=$((passed + 1))
+else
+  check false
+fi
+
+# Ctrl-C while that window waits for its key: the run's status stands.
+start own_console_ctrl_c "" "wine '$fontpack'; echo \"exit status \$?\""
+keys -l nothing; hex $ENTER; hex $ENTER
+if wait_for "Press any key to close this window." 30; then
+  keys C-c
   wait_for "exit status" 30 || true
   check "screen | grep -qF 'exit status 1'" && passed=$((passed + 1))
 else
