@@ -15,9 +15,13 @@ namespace dialogue::console {
 // asking in a window.
 void prepare();
 
-// Writes the bytes out at once, unbuffered; a write with nowhere to go is
-// dropped and the run goes on.
+// Writes the bytes out at once, unbuffered, waiting for a standard output
+// set not to block; a write with nowhere to go is dropped and the run goes
+// on, to end with status 1.
 void write_out(std::string_view bytes);
+
+// Whether a write to standard output failed.
+bool output_failed();
 
 struct Answer {
   std::string text;

@@ -46,11 +46,14 @@ long read_input(std::uint8_t* into, std::size_t size) {
 
 InputBuffer input(read_input);
 
+// Whether a write to standard output failed.
+bool output_lost = false;
+
 }  // namespace
 
 void prepare() {
-  // A closed pipe on standard output only loses the transcript; the
-  // conversion goes on. A file-size limit makes the write fail, and the
+  // A closed pipe on standard output loses the transcript and fails the
+  // run at its end, but the conversion goes on. A file-size limit makes the write fail, and the
   // failure removes the partial output.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -62,10 +65,20 @@ void write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to show it; the run goes on
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A standard output set not to block is waited for.
+      pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&fd, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    if (written <= 0) {
+      output_lost = true;  // nowhere to show it; the run goes on
+      return;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
+
+bool output_failed() { return output_lost; }
 
 // The terminal's mode is put back after each answer: nothing is left.
 void restore() {}

@@ -410,6 +410,9 @@ std::string piped_utf8(std::string bytes) {
   return utf8;
 }
 
+// Whether a write to standard output failed.
+bool output_lost = false;
+
 }  // namespace
 
 void write_out(std::string_view bytes) {
@@ -417,11 +420,14 @@ void write_out(std::string_view bytes) {
     DWORD written = 0;
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (::WriteFile(output_handle(), bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
-      return;  // nowhere to show it; the run goes on
+      output_lost = true;  // nowhere to show it; the run goes on
+      return;
     }
     bytes.remove_prefix(written);
   }
 }
+
+bool output_failed() { return output_lost; }
 
 void prepare() {
   // A drive without its disk fails the open instead of asking in a window.

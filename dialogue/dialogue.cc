@@ -19,7 +19,10 @@ void print_empty_line() { console::write_out("\r\n"); }
 // Nothing the programs write is held back in the process (every write goes
 // straight to the system), so the run ends at once: the system closes what
 // is still open, and no exit handlers or destructors need run.
+// A transcript that could not all be written fails the run, once its work
+// is done.
 void end_run(int status) {
+  if (console::output_failed()) status = 1;
   console::restore();
   console::keep_window_open(status);
   std::_Exit(status);

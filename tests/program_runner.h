@@ -75,6 +75,9 @@ struct RunOptions {
   long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, -1 for none
   const char* input_path = nullptr;  // standard input from this file instead of the answers
   bool nonblocking_input = false;    // standard input's pipe set O_NONBLOCK
+  // Standard output a pipe of 4 KiB set O_NONBLOCK, read only after this
+  // many milliseconds (POSIX only).
+  int nonblocking_output_delay_ms = -1;
   int answers_delay_ms = 0;          // the answers are written this long after the start
   const char* preload = nullptr;     // a library the program is started with, as LD_PRELOAD
   // On Windows: the answers from a named pipe whose server disconnects it

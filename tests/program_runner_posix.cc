@@ -225,6 +225,10 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   if (options.nonblocking_input) {
     check(::fcntl(to_child[0], F_SETFL, ::fcntl(to_child[0], F_GETFL) | O_NONBLOCK) == 0, "fcntl");
   }
+  if (options.nonblocking_output_delay_ms >= 0) {
+    check(::fcntl(from_child[1], F_SETPIPE_SZ, 4096) >= 0, "F_SETPIPE_SZ");
+    check(::fcntl(from_child[1], F_SETFL, ::fcntl(from_child[1], F_GETFL) | O_NONBLOCK) == 0, "fcntl");
+  }
   std::string preload = options.preload != nullptr ? preload_entry(options.preload) : std::string();
   const pid_t pid = ::fork();
   check(pid >= 0, "fork");
@@ -260,6 +264,9 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   });
 
   RunResult result;
+  if (options.nonblocking_output_delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.nonblocking_output_delay_ms));
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool timed_out = false;
   while (from_child[0] >= 0) {

@@ -149,6 +149,8 @@ TEST(Fontunpack, Transcripts) {
     wide[534 + 2 * code] = static_cast<char>(code);
     wide_pf[code] = static_cast<char>(code);
   }
+  std::string truncated;
+  for (int code = 0; code < 256; ++code) truncated += "Truncated character #" + std::to_string(code) + "\r\n";
   std::string variable_pf(512, '\0');
   variable_pf.replace(130, 2, "\x11\x22");
   variable_pf.replace(132, 2, "\x33\x44");
@@ -192,13 +194,24 @@ TEST(Fontunpack, Transcripts) {
        "Enter FNT file name: \r\nEnter PF font file name: \r\n\r\n" + lines({"Error: File '.fnt' not found!", ""}),
        1,
        {}},
+      // The conversion goes on and its file stays; the lost transcript
+      // fails the run.
       {"a closed standard output loses only the transcript",
        [&](const ScratchFolder& f) { f.write("font.fnt", wide); f.write("font.pf", "old"); },
        "font\n\n",
        "",
-       0,
+       1,
        {{"font.fnt", wide}, {"font.pf", wide_pf}},
        {.closed_output = true}},
+      // Writes wait until a standard output that does not block takes them.
+      {"a standard output that does not block, read a second late",
+       [&](const ScratchFolder& f) { f.write("font.fnt", wide); },
+       "font\n\n",
+       kUnpackPrompts + "\r\n" + lines({"Creating font from: Height = 1, Width = 12..."}) + truncated +
+           lines({"Successfully created font", ""}),
+       0,
+       {{"font.fnt", wide}, {"font.pf", wide_pf}},
+       {.nonblocking_output_delay_ms = 1000}},
   });
 }
 
