@@ -61,6 +61,10 @@ Output open_output(std::string_view name);
 // Whether both open files are one file.
 bool same_file(const File& first, const File& second);
 
+// Whether the file is the file on a disk that standard output writes to,
+// where the run's own lines would land inside the font.
+bool is_standard_output(const File& file);
+
 // Whether the file is a device that no conversion reads: on Windows the
 // console and names such as NUL and AUX; on POSIX systems none, so that a
 // conversion may read a FIFO or a character device.

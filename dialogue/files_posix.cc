@@ -83,6 +83,13 @@ bool same_file(const File& first, const File& second) {
   return ::fstat(fd(first), &a) == 0 && ::fstat(fd(second), &b) == 0 && same_status(a, b);
 }
 
+bool is_standard_output(const File& file) {
+  struct stat output {};
+  struct stat status {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && ::fstat(fd(file), &status) == 0 &&
+         same_status(output, status);
+}
+
 bool is_refused_device(const File&) { return false; }
 
 bool is_refused_output(const File& file) {

@@ -105,6 +105,16 @@ bool same_file(const File& first, const File& second) {
          std::memcmp(a->FileId.Identifier, b->FileId.Identifier, sizeof a->FileId.Identifier) == 0;
 }
 
+bool is_standard_output(const File& file) {
+  HANDLE output = nullptr;
+  if (::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_OUTPUT_HANDLE), ::GetCurrentProcess(), &output, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+    return false;
+  }
+  const File standard_output(reinterpret_cast<File::Handle>(output));
+  return ::GetFileType(output) == FILE_TYPE_DISK && same_file(standard_output, file);
+}
+
 // NUL, CON, AUX, COM1 and their like, with or without an extension.
 bool is_refused_device(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_CHAR; }
 

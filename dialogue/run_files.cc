@@ -13,10 +13,12 @@ RunFiles::OutputCheck RunFiles::create_output() {
   output_ = files::open_output(names_.output_name);
   if (!output_.file.is_open()) return OutputCheck::CannotCreate;
   // Emptying an output that is the input, or writing a font over a
-  // device, would destroy what it holds.
-  const OutputCheck check = files::same_file(input_, output_.file)       ? OutputCheck::IsInput
-                            : files::is_refused_output(output_.file) ? OutputCheck::CannotCreate
-                                                                     : OutputCheck::Ready;
+  // device, would destroy what it holds; one that standard output writes
+  // to would get the run's lines inside the font.
+  const OutputCheck check =
+      files::same_file(input_, output_.file) ? OutputCheck::IsInput
+      : files::is_refused_output(output_.file) || files::is_standard_output(output_.file) ? OutputCheck::CannotCreate
+                                                                                           : OutputCheck::Ready;
   if (check != OutputCheck::Ready) {
     // Left as it was found, unless the test made it.
     if (output_.created) discard_output();
@@ -24,7 +26,10 @@ RunFiles::OutputCheck RunFiles::create_output() {
     return check;
   }
   if (files::empty_file(output_.file)) return check;
-  discard_output();
+  // One that cannot be emptied is left as it was found, unless the test
+  // made it.
+  if (output_.created) discard_output();
+  output_.file.close();
   return OutputCheck::CannotCreate;
 }
 

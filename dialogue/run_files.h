@@ -33,8 +33,9 @@ class RunFiles {
   enum class OutputCheck { Ready, CannotCreate, IsInput };
 
   // The output-creation test: opens the output, creating it when missing,
-  // refuses it when it is the input itself or a device, and only then
-  // empties it. A refused output is left as it was found.
+  // refuses it when it is the input itself, a device or the file standard
+  // output writes to, and only then empties it. A refused output, or one
+  // that cannot be emptied, is left as it was found.
   OutputCheck create_output();
 
   // Writes to the output at its next position; false on any error.

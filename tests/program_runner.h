@@ -80,6 +80,9 @@ struct RunOptions {
   int nonblocking_output_delay_ms = -1;
   int answers_delay_ms = 0;          // the answers are written this long after the start
   const char* preload = nullptr;     // a library the program is started with, as LD_PRELOAD
+  // Standard output into this file of the folder, made or emptied, in
+  // place of the pipe the transcript is read from.
+  const char* output_path = nullptr;
   // On Windows: the answers from a named pipe whose server disconnects it
   // once they are read, as the usual pipe servers do.
   bool disconnected_pipe = false;

@@ -241,7 +241,13 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
     } else {
       ::dup2(to_child[0], STDIN_FILENO);
     }
-    ::dup2(from_child[1], STDOUT_FILENO);
+    if (options.output_path != nullptr) {
+      const int fd = ::open((folder.path() + "/" + options.output_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) ::_exit(127);
+      ::dup2(fd, STDOUT_FILENO);
+    } else {
+      ::dup2(from_child[1], STDOUT_FILENO);
+    }
     ::close(to_child[0]);
     ::close(to_child[1]);
     if (from_child[0] >= 0) ::close(from_child[0]);

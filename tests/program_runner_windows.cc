@@ -134,7 +134,14 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input_read;
-  startup.hStdOutput = output_write;
+  HANDLE output_file = nullptr;
+  if (options.output_path != nullptr) {
+    output_file = ::CreateFileW(wide(folder.path() + "/" + options.output_path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(output_file != INVALID_HANDLE_VALUE, "CreateFileW for standard output");
+  }
+  startup.hStdOutput = output_file != nullptr ? output_file : output_write;
   startup.hStdError = nowhere;
   PROCESS_INFORMATION process{};
   const std::wstring application = wide(program);
@@ -151,6 +158,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   check(started, "CreateProcessW");
   ::CloseHandle(input_read);
   ::CloseHandle(output_write);
+  if (output_file != nullptr) ::CloseHandle(output_file);
   ::CloseHandle(nowhere);
   ::CloseHandle(process.hThread);
 
