@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 #include "dialogue/console.h"
 #include "dialogue/edit_posix.h"
@@ -24,11 +25,22 @@ bool input_is_terminal = false;
 // keys itself.
 bool editing = false;
 
+// Whether standard input can seek, once asked: a file read ahead in is
+// set back at the end of the run, and any other input is read a byte at a
+// time off a terminal, so that a program after this one on the same input
+// gets the lines after this one's answers.
+std::optional<bool> input_seeks;
+bool input_can_seek() {
+  if (!input_seeks) input_seeks = ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
+  return *input_seeks;
+}
+
 // Reads standard input, retrying a read a signal cut short. A terminal that
 // went away gives nothing more, which is no end of input but a failure. A
 // standard input set not to block is waited for, as one that blocks would
 // be, but by the editor, which waits with the signals let through.
 long read_input(std::uint8_t* into, std::size_t size) {
+  if (!input_is_terminal && !input_can_seek()) size = 1;
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, size);
     if (got < 0 && errno == EINTR) continue;
@@ -80,8 +92,13 @@ void write_out(std::string_view bytes) {
 
 bool output_failed() { return output_lost; }
 
-// The terminal's mode is put back after each answer: nothing is left.
-void restore() {}
+// The terminal's mode is put back after each answer; a file read ahead in
+// is set back to the byte after the last answer's line.
+void restore() {
+  if (!input_is_terminal && input.unread() > 0 && input_can_seek()) {
+    ::lseek(STDIN_FILENO, -static_cast<off_t>(input.unread()), SEEK_CUR);
+  }
+}
 
 // A terminal stays open after its program ends.
 void keep_window_open(int) {}

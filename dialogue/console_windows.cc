@@ -45,7 +45,17 @@ bool is_console(HANDLE handle) {
   return ::GetConsoleMode(handle, &mode) != 0;
 }
 
+// Whether piped standard input is a file on a disk: one read ahead in is
+// set back at the end of the run, and any other is read a byte at a time,
+// so that a program after this one on the same input gets the lines after
+// this one's answers.
+bool input_is_disk_file() {
+  static const bool disk = ::GetFileType(input_handle()) == FILE_TYPE_DISK;
+  return disk;
+}
+
 long read_input(std::uint8_t* into, std::size_t size) {
+  if (!input_is_disk_file()) size = 1;
   DWORD got = 0;
   if (::ReadFile(input_handle(), into, static_cast<DWORD>(size), &got, nullptr) == 0) {
     // The writer of a pipe has gone, or a named pipe's server let it go:
@@ -439,6 +449,13 @@ void prepare() {
 void restore() {
   restore_modes();
   restore_code_pages();
+  // A file read ahead in is set back to the byte after the last answer's
+  // line.
+  if (input.unread() > 0 && input_is_disk_file()) {
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(input.unread());
+    ::SetFilePointerEx(input_handle(), back, nullptr, FILE_CURRENT);
+  }
 }
 
 void keep_window_open(int status) {

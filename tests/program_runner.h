@@ -73,7 +73,10 @@ class FifoReader {
 struct RunOptions {
   bool closed_output = false;       // standard output a pipe whose reader has gone
   long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, -1 for none
-  const char* input_path = nullptr;  // standard input from this file instead of the answers
+  const char* input_path = nullptr;  // standard input from this file instead of the answers (relative: in the folder)
+  // A second program run after the first on the same standard input and
+  // output, as `{ first; second; }` does; the status is the second's.
+  const char* then = nullptr;
   bool nonblocking_input = false;    // standard input's pipe set O_NONBLOCK
   // Standard output a pipe of 4 KiB set O_NONBLOCK, read only after this
   // many milliseconds (POSIX only).

@@ -234,6 +234,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   check(pid >= 0, "fork");
   if (pid == 0) {
     reset_signals();
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
     if (options.input_path != nullptr) {
       const int fd = ::open(options.input_path, O_RDONLY);
       if (fd < 0) ::_exit(127);
@@ -256,8 +257,16 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
-    if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
     if (options.preload != nullptr && ::putenv(preload.data()) != 0) ::_exit(127);
+    if (options.then != nullptr) {
+      const pid_t first = ::fork();
+      if (first < 0) ::_exit(127);
+      if (first == 0) exec_program(program, environ);
+      int first_status = 0;
+      while (::waitpid(first, &first_status, 0) < 0 && errno == EINTR) {
+      }
+      program = options.then;
+    }
     exec_program(program, environ);
   }
   ::close(to_child[0]);

@@ -133,7 +133,14 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input_read;
+  HANDLE input_file = nullptr;
+  if (options.input_path != nullptr) {
+    input_file = ::CreateFileW(wide(folder.path() + "/" + options.input_path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(input_file != INVALID_HANDLE_VALUE, "CreateFileW for standard input");
+  }
+  startup.hStdInput = input_file != nullptr ? input_file : input_read;
   HANDLE output_file = nullptr;
   if (options.output_path != nullptr) {
     output_file = ::CreateFileW(wide(folder.path() + "/" + options.output_path).c_str(), GENERIC_WRITE,
@@ -143,20 +150,44 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   }
   startup.hStdOutput = output_file != nullptr ? output_file : output_write;
   startup.hStdError = nowhere;
-  PROCESS_INFORMATION process{};
-  const std::wstring application = wide(program);
-  std::wstring command_line = L"\"" + application + L"\"";
   const std::wstring folder_path = wide(folder.path());
-  // wine now and then fails a start with an internal error; a second try
-  // goes through.
-  bool started = false;
-  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-    started = ::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               folder_path.c_str(), &startup, &process) != 0;
-    if (!started) ::Sleep(100);
+  const auto start = [&](const char* started_program) {
+    PROCESS_INFORMATION started_process{};
+    const std::wstring application = wide(started_program);
+    std::wstring command_line = L"\"" + application + L"\"";
+    // wine now and then fails a start with an internal error; a second try
+    // goes through.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      started = ::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 folder_path.c_str(), &startup, &started_process) != 0;
+      if (!started) ::Sleep(100);
+    }
+    check(started, "CreateProcessW");
+    return started_process;
+  };
+  PROCESS_INFORMATION process = start(program);
+  if (options.then != nullptr) {
+    // The first program's answers are all there: the second starts once it
+    // has ended, on the same handles, as cmd's ( first & second ) does.
+    if (input_file == nullptr) {
+      std::string_view rest = input;
+      while (!rest.empty()) {
+        DWORD written = 0;
+        if (::WriteFile(input_write, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) break;
+        rest.remove_prefix(written);
+      }
+      input = {};
+      ::CloseHandle(input_write);
+      input_write = nullptr;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = start(options.then);
   }
-  check(started, "CreateProcessW");
   ::CloseHandle(input_read);
+  if (input_file != nullptr) ::CloseHandle(input_file);
   ::CloseHandle(output_write);
   if (output_file != nullptr) ::CloseHandle(output_file);
   ::CloseHandle(nowhere);
@@ -171,6 +202,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
       if (::WriteFile(input_write, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) break;
       rest.remove_prefix(written);
     }
+    if (input_write == nullptr) return;
     if (disconnect) {
       // Once the program has read them all, the server lets the pipe go.
       ::FlushFileBuffers(input_write);

@@ -136,6 +136,32 @@ TEST(Fontpack, Transcripts) {
 }
 
 
+// Both programs on one standard input, as a script gives them their
+// answers: each takes only its own lines, from a file it may read ahead in
+// and from a pipe it may not.
+TEST(BothPrograms, TakeOnlyTheirOwnAnswers) {
+  const std::string pf = pf_bytes(4096);
+  const std::string answers = "font\n\nfont.fnt\ncopy\n";
+  const std::string transcript =
+      kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}) +
+      "Enter FNT file name: font.fnt\r\nEnter PF font file name: copy\r\n\r\n" +
+      lines({"Creating font from: Height = 16, Width = 8...", "Successfully created font", ""});
+  for (const bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "from a file" : "from a pipe");
+    const ScratchFolder folder;
+    folder.write("font.pf", pf);
+    if (from_file) folder.write("answers", answers);
+    const RunResult result =
+        run_piped(kFontpack, folder, from_file ? "" : answers,
+                  {.input_path = from_file ? "answers" : nullptr, .then = kFontunpack});
+    EXPECT_EQ(result.output, transcript);
+    EXPECT_EQ(result.status, 0);
+    std::map<std::string, std::string> expected{{"font.pf", pf}, {"font.fnt", fnt_of(pf)}, {"copy.pf", pf}};
+    if (from_file) expected.emplace("answers", answers);
+    EXPECT_EQ(folder.entries(), expected);
+  }
+}
+
 TEST(Fontunpack, Transcripts) {
   const std::string pf = pf_bytes(4096);
   const std::string variable = fnt_with(2, 0, {{65, "\x05\x11\x22"}, {66, std::string("\x0a\x33\x00\x44\x00", 5)}}, 600);
