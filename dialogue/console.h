@@ -32,11 +32,11 @@ struct Answer {
 // Shows the prompt and reads one answer, the prompt and the answer followed
 // by exactly one CR LF.
 //
-// When standard input and output are both terminals the answer is edited in
-// place. When standard input alone is one, the answer is a line of the
-// terminal's own line input, and standard output gets it as an echo. Any
-// other standard input gives the next line of its bytes, echoed after the
-// prompt.
+// When standard input is a terminal the answer is edited in place, on that
+// terminal; a standard output elsewhere gets the prompt and the answer. On
+// Windows with standard output elsewhere, the answer is a line of the
+// console's own line input, the prompt shown there too. Any other standard
+// input gives the next line of its bytes, echoed after the prompt.
 Answer read_answer(std::string_view prompt);
 
 // Puts back whatever the console code still has changed (the console's

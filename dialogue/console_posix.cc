@@ -1,5 +1,6 @@
 // The console on POSIX systems: standard input and output, the answer
 // edited at a terminal or read as a line, and the signals set for the run.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -74,20 +75,8 @@ void prepare() {
 }
 
 void write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A standard output set not to block is waited for.
-      pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-      if (::poll(&fd, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (written <= 0) {
-      output_lost = true;  // nowhere to show it; the run goes on
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // Nowhere to show it: the run goes on.
+  if (!write_fully(STDOUT_FILENO, bytes)) output_lost = true;
 }
 
 bool output_failed() { return output_lost; }
@@ -104,14 +93,26 @@ void restore() {
 void keep_window_open(int) {}
 
 Answer read_answer(std::string_view prompt) {
-  // A terminal is what has a terminal's mode (as isatty asks).
+  // A terminal is what has a terminal's mode (as isatty asks). Keys typed
+  // at one are edited in place whatever standard output is: with standard
+  // output elsewhere (`fontpack > log`, `fontpack | tee log`) the answer is
+  // drawn on the terminal standard input is, when that is open for
+  // writing too, and standard output gets the prompt and the answer.
   termios saved{};
   termios mode{};
   input_is_terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  editing = input_is_terminal && ::tcgetattr(STDOUT_FILENO, &mode) == 0;
-  if (editing) return edit_answer(prompt, input, saved);
-  // The terminal's own line input, or piped input.
-  return read_line_answer(prompt, input);
+  const bool output_is_terminal = ::tcgetattr(STDOUT_FILENO, &mode) == 0;
+  const int input_access = ::fcntl(STDIN_FILENO, F_GETFL);
+  const bool input_writable = input_access >= 0 && (input_access & O_ACCMODE) == O_RDWR;
+  editing = input_is_terminal && (output_is_terminal || input_writable);
+  if (!editing) return read_line_answer(prompt, input);  // piped input
+  draw_on_input_terminal(!output_is_terminal);
+  Answer answer = edit_answer(prompt, input, saved);
+  if (!output_is_terminal && !answer.failed) {
+    write_out(prompt);
+    echo_answer(answer);
+  }
+  return answer;
 }
 
 }  // namespace dialogue::console

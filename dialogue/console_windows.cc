@@ -423,6 +423,17 @@ std::string piped_utf8(std::string bytes) {
 // Whether a write to standard output failed.
 bool output_lost = false;
 
+// Writes a text on the console itself, wherever standard output goes.
+void show_on_console(std::string_view utf8) {
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  const std::wstring text = utf16_of(utf8).value_or(std::wstring());
+  DWORD written = 0;
+  if (!text.empty()) ::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ::CloseHandle(console);
+}
+
 }  // namespace
 
 void write_out(std::string_view bytes) {
@@ -483,7 +494,9 @@ Answer read_answer(std::string_view prompt) {
     if (console_out && enter_key_mode()) return edit_answer(prompt);
     // The console's own line input, where key events cannot be had or
     // standard output is no console: the console echoes and edits, and the
-    // answer is echoed on a standard output elsewhere.
+    // answer is echoed on a standard output elsewhere, whose prompt shows
+    // on the console too.
+    if (!console_out) show_on_console(prompt);
     return read_line_answer(prompt, console_lines, nullptr, !console_out);
   }
   return read_line_answer(prompt, input, piped_utf8);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "dialogue/console.h"
 #include "dialogue/terminal_posix.h"
 
 namespace dialogue::console {
@@ -29,7 +28,7 @@ std::optional<timespec> until(const timespec& deadline) {
 }  // namespace
 
 std::optional<lineeditor::CursorPlace> CursorQuery::ask() {
-  write_out(kAskCursor);
+  write_terminal(kAskCursor);
   unanswered_ = true;
   return wait_for_reply();
 }

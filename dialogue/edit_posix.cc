@@ -42,7 +42,7 @@ Wait wait_for_byte(InputBuffer& input, bool briefly, const sigset_t* mask) {
   return got < 0 ? Wait::HangUp : Wait::Nothing;
 }
 
-void draw(const Drawing& drawing) { write_out(terminal_bytes(drawing)); }
+void draw(const Drawing& drawing) { write_terminal(terminal_bytes(drawing)); }
 
 // How the terminal treats its rows, as its replies have shown: it stays the
 // same terminal from one answer to the next.

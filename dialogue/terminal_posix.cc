@@ -5,6 +5,8 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace dialogue::console {
 
 bool enter_raw_mode(const termios& saved) {
@@ -21,9 +23,34 @@ bool enter_raw_mode(const termios& saved) {
 
 void leave_raw_mode(const termios& saved) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved); }
 
+namespace {
+
+int terminal_fd = STDOUT_FILENO;
+
+}  // namespace
+
+void draw_on_input_terminal(bool on_input) { terminal_fd = on_input ? STDIN_FILENO : STDOUT_FILENO; }
+
+void write_terminal(std::string_view bytes) { write_fully(terminal_fd, bytes); }
+
+bool write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // An output set not to block is waited for.
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 lineeditor::ScreenSize screen_size() {
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
+  if (::ioctl(terminal_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
   return {};
 }
 

@@ -23,7 +23,19 @@ namespace dialogue::console {
 bool enter_raw_mode(const termios& saved);
 void leave_raw_mode(const termios& saved);
 
-// The size of the terminal on standard output, 80 columns when it gives none.
+// Where the editor draws: standard output when it is the terminal,
+// else the terminal on standard input (as for `fontpack > log`).
+void draw_on_input_terminal(bool on_input);
+
+// Writes the bytes to the terminal the editor draws on.
+void write_terminal(std::string_view bytes);
+
+// Writes all the bytes to `fd`, waiting for one set not to block; false
+// when a write fails.
+bool write_fully(int fd, std::string_view bytes);
+
+// The size of the terminal the editor draws on, 80 columns when it gives
+// none.
 lineeditor::ScreenSize screen_size();
 
 // Whether the terminal on standard input has gone away: it reports a

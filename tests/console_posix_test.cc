@@ -172,6 +172,8 @@ class Terminal {
     return ::tcgetattr(slave_, &after) == 0 && same_settings(before_, after);
   }
   const std::string& shown() const { return shown_; }
+  // What went to a piped standard output alone.
+  const std::string& piped_shown() const { return piped_shown_; }
 
  private:
   int occurrences(const std::string& text) const {
@@ -193,6 +195,7 @@ class Terminal {
       const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
       if (got <= 0) continue;
       shown_.append(buffer, static_cast<std::size_t>(got));
+      if (fd.fd == piped_) piped_shown_.append(buffer, static_cast<std::size_t>(got));
       got_any = true;
     }
     return got_any;
@@ -205,6 +208,7 @@ class Terminal {
   bool ended_ = false;
   termios before_{};
   std::string shown_;
+  std::string piped_shown_;
 };
 
 constexpr std::string_view kPause = "|";       // a pause long enough to tell a lone Esc
@@ -243,11 +247,14 @@ TEST(Console, TypedKeysMakeTheName) {
       // What the screen shows is the answer, whatever came before.
       {"an answer erased after it reached the bound", {too_long, erase_all, "font\r"}, "font.pf", true},
   };
+  // Keys typed at a terminal are edited there whatever standard output is,
+  // as for `fontpack | tee log`.
+  for (const bool piped_output : {false, true})
   for (const ConsoleCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (piped_output ? ", standard output piped" : ""));
     const ScratchFolder folder;
     if (c.exists) folder.write(c.input_name, std::string(4096, 'x'));
-    Terminal terminal(kFontpack, folder);
+    Terminal terminal(kFontpack, folder, {.piped_output = piped_output});
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     for (const std::string_view keys : c.keys) {
       if (keys == kPause) std::this_thread::sleep_for(400ms);
@@ -262,6 +269,22 @@ TEST(Console, TypedKeysMakeTheName) {
     EXPECT_NE(terminal.shown().find(outcome), std::string::npos) << terminal.shown();
     EXPECT_TRUE(terminal.settings_restored());
   }
+}
+
+// Standard output elsewhere: the answers are edited at the terminal, and
+// standard output gets the prompts and the answers as piped answers give
+// them, and the run's lines.
+TEST(Console, AStandardOutputElsewhereGetsTheTranscript) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.piped_output = true});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("fnt\x1b[D\x1b[Do\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: ")) << terminal.shown();
+  terminal.type("\r");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(terminal.piped_shown(), "Enter PF font file name: font\r\nEnter FNT file name: \r\n\r\n"
+                                    "Error: File 'font.pf' not found!\r\n\r\n");
 }
 
 TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {

@@ -141,8 +141,10 @@ check "screen | tr -d '\\n' | grep -qF \"Error: File 'X${long}Y.pf' not found!\"
 finish 1
 
 # Standard output redirected: the console's own line input, read in UTF-16
-# whatever the console's code pages, and the answers echoed into the file.
+# whatever the console's code pages, the prompt on the console too, and the
+# answers echoed into the file.
 start redirected "> log.txt"
+check "screen | grep -qF 'Enter PF font file name:'"
 cp "$sample" "$folder/café字.pf"
 keys -l 'café字'; hex $ENTER; keys -l 'out'; hex $ENTER
 wait_for "probe: console" 30 || true
