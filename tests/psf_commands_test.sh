@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the README's console-font commands exactly as it gives them: its
 # PSF to PF function on PSF1 and PSF2 fonts made here and on every font in
-# /usr/share/consolefonts, each usable one through fontpack and fontunpack
-# back to the same PF, each other refused with a one-line message; and its
+# /usr/share/consolefonts, each converted once, each usable one through
+# fontpack and fontunpack back to the same PF, each other (and a missing
+# file) refused with a one-line message, the shell left as it was; and its
 # PF to PSF1 commands, byte for byte.
 #
 #   psf_commands_test.sh README SAMPLE_PF FONTPACK FONTUNPACK [EMULATOR...]
@@ -33,10 +34,16 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 definition=$(sed '$d' <<< "$to_pf")
 psf_to_pf() { bash -c "$definition"$'\n''psf_to_pf "$@"' psf_to_pf "$@"; }
 
-# usable FONT: PSF to PF, then through both programs back to the same PF.
-usable() {
+# convert FONT: PSF to PF, once, into font.pf; its message in `message`.
+convert() {
   rm -f font.pf font.fnt copy.pf
-  psf_to_pf "$1" font.pf || { fail "$1 was refused"; return; }
+  converted=0
+  psf_to_pf "$1" font.pf 2> message || converted=$?
+}
+
+# usable FONT: converted, then through both programs back to the same PF.
+usable() {
+  [ "$converted" = 0 ] || { fail "$1 was refused: $(cat message)"; return; }
   local size
   size=$(stat -c %s font.pf)
   if [ "$size" = 0 ] || [ $((size % 256)) != 0 ]; then fail "$1 gave a PF of $size bytes"; return; fi
@@ -45,13 +52,11 @@ usable() {
   cmp -s font.pf copy.pf || fail "$1 did not come back the same"
 }
 
-# refused FONT: a one-line message, status 1 and no PF.
+# refused FONT: converted with a one-line message, status 1 and no PF.
 refused() {
-  rm -f font.pf
-  local status=0
-  psf_to_pf "$1" font.pf 2> message || status=$?
-  if [ "$status" = 0 ]; then fail "$1 was taken"; return; fi
-  [ "$(wc -l < message)" = 1 ] && grep -qE "^$1: (not a PSF font|glyphs [0-9]+ pixels wide, a PF holds 8|[0-9]+ glyphs, a PF holds 256)$" message ||
+  if [ "$converted" = 0 ]; then fail "$1 was taken"; return; fi
+  [ "$(wc -l < message)" = 1 ] && [ ! -e font.pf ] &&
+    grep -qE "^$1: (cannot be read|not a PSF font|glyphs [0-9]+ pixels wide, a PF holds 8|[0-9]+ glyphs, a PF holds 256)$" message ||
     fail "$1: the message was: $(cat message)"
 }
 
@@ -66,6 +71,7 @@ psf2() { printf '\162\265\112\206'; u32 0; u32 36; u32 0; u32 "$1"; u32 $(($2 * 
 gzip -9nc sample.psf > sample.psf.gz
 { psf2 256 16 8; cat "$sample"; } > sample2.psf
 for made in sample.psf sample.psf.gz sample2.psf; do
+  convert "$made"
   usable "$made"
   cmp -s font.pf "$sample" || fail "$made did not give the sample font"
 done
@@ -73,14 +79,24 @@ done
 { psf2 128 16 8; head -c 2048 /dev/zero; } > few.psf
 printf 'not a font at all' > other.psf
 gzip -9nc "$sample" > raw.pf.gz
-for made in wide.psf few.psf other.psf raw.pf.gz; do refused "$made"; done
+for made in wide.psf few.psf other.psf raw.pf.gz missing.psf.gz; do convert "$made"; refused "$made"; done
+
+# The function leaves the shell as it was: no variable or function of its
+# own is left defined, whether it converts or refuses.
+for made in sample.psf.gz other.psf; do
+  left=$(bash -c "$definition"$'\n''psf_to_pf "$1" left.pf 2> /dev/null
+    for name in psf pf header count height width; do [ -z "${!name+set}" ] || echo "$name"; done
+    declare -F read_psf number; true' _ "$made")
+  [ -z "$left" ] || fail "converting $made left defined: $left"
+done
 
 # Every console font Debian ships, and the README's own example.
 fonts=/usr/share/consolefonts
 if [ -d "$fonts" ]; then
   taken=0 others=0
   for font in "$fonts"/*.psf.gz; do
-    if psf_to_pf "$font" probe.pf 2> /dev/null; then usable "$font"; taken=$((taken + 1)); else refused "$font"; others=$((others + 1)); fi
+    convert "$font"
+    if [ "$converted" = 0 ]; then usable "$font"; taken=$((taken + 1)); else refused "$font"; others=$((others + 1)); fi
   done
   echo "console fonts: $taken converted there and back, $others refused"
   rm -f font.pf
