@@ -133,21 +133,18 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE input_file = nullptr;
-  if (options.input_path != nullptr) {
-    input_file = ::CreateFileW(wide(folder.path() + "/" + options.input_path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    check(input_file != INVALID_HANDLE_VALUE, "CreateFileW for standard input");
-  }
+  // A file of the folder as a standard handle, when one is asked for.
+  const auto open_in_folder = [&](const char* name, DWORD access, DWORD disposition) -> HANDLE {
+    if (name == nullptr) return nullptr;
+    const HANDLE opened = ::CreateFileW(wide(folder.path() + "/" + name).c_str(), access,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(opened != INVALID_HANDLE_VALUE, std::string("CreateFileW on ") + name);
+    return opened;
+  };
+  const HANDLE input_file = open_in_folder(options.input_path, GENERIC_READ, OPEN_EXISTING);
   startup.hStdInput = input_file != nullptr ? input_file : input_read;
-  HANDLE output_file = nullptr;
-  if (options.output_path != nullptr) {
-    output_file = ::CreateFileW(wide(folder.path() + "/" + options.output_path).c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    check(output_file != INVALID_HANDLE_VALUE, "CreateFileW for standard output");
-  }
+  const HANDLE output_file = open_in_folder(options.output_path, GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdOutput = output_file != nullptr ? output_file : output_write;
   startup.hStdError = nowhere;
   const std::wstring folder_path = wide(folder.path());

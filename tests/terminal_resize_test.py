@@ -100,6 +100,16 @@ def die_with_parent():
     ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+def stop(proc):
+    """Ends a process started here, killing it if it will not end."""
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 class Xvfb:
     """An X server of the test's own, on a display it picks."""
 
@@ -125,12 +135,7 @@ class Xvfb:
         self.display = ':' + number.decode().strip()
 
     def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        stop(self.proc)
 
 
 class Terminal:
@@ -279,12 +284,7 @@ class Xterm(Terminal):
 
     def close(self):
         if self.proc:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+            stop(self.proc)
 
 
 class Vte(Terminal):

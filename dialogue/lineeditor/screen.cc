@@ -155,7 +155,9 @@ void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, En
 Readings Screen::readings(ScreenSize size) const {
   const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
-  Readings out{rewrapped.row, rewrapped.column, first_row_ - line_row_ + cursor_row_, std::min(cursor_column_, width - 1)};
+  // Cut, the rows from the line's start stay, above the screen's top too.
+  Readings out{rewrapped.row, rewrapped.column, first_row_ - line_row_ + cursor_row_,
+               std::min(cursor_column_, width - 1)};
   if (first_screen_row_ && size.height == height_) out.cut_row = *first_screen_row_ + cursor_row_;
   return out;
 }
