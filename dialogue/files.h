@@ -65,11 +65,6 @@ bool same_file(const File& first, const File& second);
 // where the run's own lines would land inside the font.
 bool is_standard_output(const File& file);
 
-// Whether the file is a device that no conversion reads: on Windows the
-// console and names such as NUL and AUX; on POSIX systems none, so that a
-// conversion may read a FIFO or a character device.
-bool is_refused_device(const File& file);
-
 // Whether the open output is something no font is written over: on Windows
 // anything but a file on a disk or a pipe (a device, a volume, a whole
 // disk); on POSIX systems a block device, a disk or a partition.
@@ -84,7 +79,8 @@ bool empty_file(const File& file);
 std::optional<std::uint64_t> disk_file_size(const File& file);
 
 // Reads until `buffer` is full or the input ends; the number of bytes read,
-// or nothing on an error.
+// or nothing on an error. On Windows a device (the console, NUL, AUX) is no
+// input and fails; on POSIX systems a FIFO or a character device is read.
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer);
 
 // Writes all of `data`; false on any error.

@@ -90,8 +90,6 @@ bool is_standard_output(const File& file) {
          same_status(output, status);
 }
 
-bool is_refused_device(const File&) { return false; }
-
 bool is_refused_output(const File& file) {
   struct stat status {};
   return ::fstat(fd(file), &status) != 0 || S_ISBLK(status.st_mode);

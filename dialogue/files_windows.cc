@@ -115,9 +115,6 @@ bool is_standard_output(const File& file) {
   return ::GetFileType(output) == FILE_TYPE_DISK && same_file(standard_output, file);
 }
 
-// NUL, CON, AUX, COM1 and their like, with or without an extension.
-bool is_refused_device(const File& file) { return ::GetFileType(handle(file)) == FILE_TYPE_CHAR; }
-
 bool is_refused_output(const File& file) {
   const DWORD type = ::GetFileType(handle(file));
   if (type == FILE_TYPE_PIPE) return false;
@@ -148,7 +145,8 @@ std::optional<std::uint64_t> disk_file_size(const File& file) {
 }
 
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer) {
-  if (is_refused_device(file)) return std::nullopt;
+  // NUL, CON, AUX, COM1 and their like, with or without an extension.
+  if (::GetFileType(handle(file)) == FILE_TYPE_CHAR) return std::nullopt;
   std::size_t total = 0;
   while (total < buffer.size()) {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - total, 1u << 30));

@@ -10,7 +10,7 @@ namespace {
 
 // Feeds what a terminal sends; '|' in `typed` stands for a pause long enough
 // to tell a lone Esc. Returns the answer, or what was typed before Enter.
-std::string type(std::string_view typed, std::size_t* cursor_column = nullptr) {
+std::string type(std::string_view typed, std::size_t* characters_before = nullptr) {
   EditSession session("");
   for (const char c : typed) {
     if (c == '|') {
@@ -19,7 +19,7 @@ std::string type(std::string_view typed, std::size_t* cursor_column = nullptr) {
     }
     if (session.feed(static_cast<std::uint8_t>(c))) break;
   }
-  if (cursor_column != nullptr) *cursor_column = session.editor().cursor_column();
+  if (characters_before != nullptr) *characters_before = session.editor().characters_before_cursor();
   return session.editor().text();
 }
 

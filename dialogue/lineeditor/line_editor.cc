@@ -148,7 +148,7 @@ bool LineEditor::apply(Key key) {
       return insert(std::string_view(&byte, 1));
     }
     case KeyKind::Tab:
-      return insert(std::string(kTabStop - cursor_column() % kTabStop, ' '));
+      return insert(std::string(kTabStop - characters_before_cursor() % kTabStop, ' '));
     case KeyKind::Backspace:
       if (cursor_ > 0) {
         const std::size_t start = previous_start();

@@ -44,7 +44,7 @@ class LineEditor {
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }  // a byte index at a character's start
-  std::size_t cursor_column() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
+  std::size_t characters_before_cursor() const { return char_count(std::string_view(text_).substr(0, cursor_)); }
  private:
   bool insert(std::string_view bytes);
   // Where the shown character before the cursor starts, and where the one
