@@ -228,27 +228,6 @@ void draw(const Drawing& drawing) {
 
 // --- Keys ------------------------------------------------------------------
 
-// UTF-16 units into UTF-8 bytes; a high surrogate waits for its low half.
-class Utf8Encoder {
- public:
-  std::string take(wchar_t unit) {
-    const auto code = static_cast<char32_t>(unit);
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      high_ = code;
-      return {};
-    }
-    char32_t full = code;
-    if (code >= 0xDC00 && code <= 0xDFFF) {
-      if (high_ == 0) return {};  // a low half alone is no character
-      full = 0x10000 + ((high_ - 0xD800) << 10) + (code - 0xDC00);
-    }
-    high_ = 0;
-    return lineeditor::utf8_of(full);
-  }
-
- private:
-  char32_t high_ = 0;
-};
 
 // Key events read and not yet used: typed-ahead or pasted keys after an
 // Enter carry over to the next answer.
@@ -261,14 +240,14 @@ enum class Event { None, Enter, Redraw, Resize };
 bool after_carriage_return = false;
 
 // Applies one input record to the answer.
-Event apply(EditSession& session, Utf8Encoder& encoder, const INPUT_RECORD& record) {
+Event apply(EditSession& session, lineeditor::Utf16Decoder& encoder, const INPUT_RECORD& record) {
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Resize;
   if (record.EventType != KEY_EVENT) return Event::None;
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
   const wchar_t unit = key.uChar.UnicodeChar;
   const auto insert = [&](wchar_t character) {
     // Control characters (Ctrl with a letter gives them) are no part of a name.
-    if (character < 0x20 || character == 0x7F) return Event::None;
+    if (lineeditor::is_control(character)) return Event::None;
     for (const char byte : encoder.take(character)) {
       session.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(byte)});
     }
@@ -320,7 +299,7 @@ std::optional<lineeditor::Reflow> console_reflow;
 
 Answer edit_answer(std::string_view prompt) {
   EditSession session(prompt, console_reflow);
-  Utf8Encoder encoder;
+  lineeditor::Utf16Decoder encoder;
   // Keys are drawn at the size last followed.
   ScreenSize size = screen_size();
   draw(session.redraw(size));
@@ -366,7 +345,7 @@ Answer edit_answer(std::string_view prompt) {
 // The console's own line input, in UTF-16 and turned into UTF-8: a failed
 // read, or one that gives nothing, is a failure.
 long read_console_units(std::uint8_t* into, std::size_t size) {
-  static Utf8Encoder encoder;
+  static lineeditor::Utf16Decoder encoder;
   // A unit gives at most 4 bytes: a low surrogate completes its pair.
   std::array<wchar_t, 512> units{};
   const auto wanted = static_cast<DWORD>(std::min(units.size(), size / 4));

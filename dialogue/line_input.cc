@@ -12,7 +12,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::optional<Key> key_of(std::uint8_t byte) {
   if (byte == '\t') return Key{KeyKind::Tab};
-  if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+  if (lineeditor::is_control(byte)) return std::nullopt;
   return Key{KeyKind::Insert, byte};
 }
 
@@ -58,27 +58,16 @@ bool starts_utf16(InputBuffer& input, Line& line) {
   return false;
 }
 
-// A line of UTF-16 units, little-endian, as UTF-8; a high surrogate waits
-// for its low half, and a half alone is dropped.
+// A line of UTF-16 units, little-endian, as UTF-8.
 void read_utf16_line(InputBuffer& input, Line& line) {
-  char32_t high = 0;
+  lineeditor::Utf16Decoder decoder;
   for (std::size_t read = 0; !input.ended(); read += 2) {
     std::uint8_t low_byte = 0;
     std::uint8_t high_byte = 0;
     if (!next_byte(input, line, low_byte) || !next_byte(input, line, high_byte)) break;
     const char32_t unit = low_byte | static_cast<char32_t>(high_byte) << 8;
     if (unit == '\n') break;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high = unit;
-      continue;
-    }
-    char32_t code = unit;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      if (high == 0) continue;
-      code = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
-    }
-    high = 0;
-    keep(input, line, lineeditor::utf8_of(code), read);
+    keep(input, line, decoder.take(unit), read);
   }
 }
 

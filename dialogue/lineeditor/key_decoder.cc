@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "dialogue/lineeditor/line_editor.h"
+
 namespace lineeditor {
 namespace {
 
@@ -51,7 +53,7 @@ Keys KeyDecoder::ground(std::uint8_t byte) {
     case '\t':
       return Key{KeyKind::Tab};
     default:
-      if (byte < 0x20) return {};  // other control keys are ignored
+      if (is_control(byte)) return {};  // other control keys are ignored
       return Key{KeyKind::Insert, byte};
   }
 }

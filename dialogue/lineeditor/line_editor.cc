@@ -50,6 +50,20 @@ std::size_t char_length(std::string_view text, std::size_t at) {
   return length;
 }
 
+std::string Utf16Decoder::take(char32_t unit) {
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    high_ = unit;
+    return {};
+  }
+  char32_t code = unit;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    if (high_ == 0) return {};  // a low half alone is no character
+    code = 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00);
+  }
+  high_ = 0;
+  return utf8_of(code);
+}
+
 std::string utf8_of(char32_t code) {
   std::string out;
   const auto byte = [&out](char32_t value) { out += static_cast<char>(static_cast<std::uint8_t>(value)); };

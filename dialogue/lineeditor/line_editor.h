@@ -26,8 +26,24 @@ std::size_t char_columns(std::string_view text, std::size_t at, std::size_t leng
 // The number of characters in `text`.
 std::size_t char_count(std::string_view text);
 
+// Whether a character is a control character, no part of a name: those
+// below 32 and DEL. A terminal's and the console's keys bring them, as
+// piped lines may.
+inline constexpr bool is_control(char32_t code) { return code < 0x20 || code == 0x7F; }
+
 // The UTF-8 bytes of a code point.
 std::string utf8_of(char32_t code);
+
+// UTF-16 units into UTF-8 bytes, as the Windows console and text written
+// as UTF-16 give them; a high surrogate waits for its low half, and a half
+// alone is dropped.
+class Utf16Decoder {
+ public:
+  std::string take(char32_t unit);
+
+ private:
+  char32_t high_ = 0;
+};
 
 inline constexpr std::size_t kTabStop = 8;
 
