@@ -1,5 +1,6 @@
-// Answers that come as lines of bytes: piped input, and on POSIX systems a
-// terminal's own line input. Each byte of a line goes to the line editor as
+// Answers that come as lines of bytes: piped input, and a terminal's own
+// line input where the program cannot draw on it (on Windows the console's,
+// with standard output elsewhere). Each byte of a line goes to the line editor as
 // the key a terminal sends for it, so typed and piped answers keep one
 // bound and one Tab rule.
 #pragma once

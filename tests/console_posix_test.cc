@@ -366,7 +366,7 @@ TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
   const HangUpCase cases[] = {
       {"SIGHUP ignored, as under nohup", true, false},
       {"SIGHUP as it is", false, false},
-      // The terminal's own line input, as for `fontpack | tee log`.
+      // Edited at the terminal, standard output elsewhere, as for `fontpack | tee log`.
       {"standard output piped, SIGHUP ignored", true, true},
       {"standard output piped, SIGHUP as it is", false, true},
   };
