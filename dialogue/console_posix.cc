@@ -57,7 +57,7 @@ long read_input(std::uint8_t* into, std::size_t size) {
   }
 }
 
-InputBuffer input(read_input);
+constinit InputBuffer input(read_input);
 
 // Whether a write to standard output failed.
 bool output_lost = false;

@@ -66,7 +66,7 @@ long read_input(std::uint8_t* into, std::size_t size) {
   return static_cast<long>(got);
 }
 
-InputBuffer input(read_input);
+constinit InputBuffer input(read_input);
 
 // --- What the program changes, and putting it back -------------------------
 
@@ -361,7 +361,7 @@ long read_console_units(std::uint8_t* into, std::size_t size) {
   return static_cast<long>(got);
 }
 
-InputBuffer console_lines(read_console_units);
+constinit InputBuffer console_lines(read_console_units);
 
 // The OEM code page of the system's locale: GetOEMCP tells the process's
 // own, which the manifest makes UTF-8.

@@ -25,7 +25,9 @@ class InputBuffer {
   // a hang-up.
   using ReadFunction = long (*)(std::uint8_t* into, std::size_t size);
 
-  explicit InputBuffer(ReadFunction read) : read_(read) {}
+  // Constant, so that a buffer of static storage starts zeroed, as the
+  // program loads, with no work at its start.
+  constexpr explicit InputBuffer(ReadFunction read) : read_(read) {}
 
   // Reads more, as one read; the count, 0 or -1 as the read function gives.
   long read_some() {
