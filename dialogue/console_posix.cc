@@ -66,8 +66,8 @@ bool output_lost = false;
 
 void prepare() {
   // A closed pipe on standard output loses the transcript and fails the
-  // run at its end, but the conversion goes on. A file-size limit makes the write fail, and the
-  // failure removes the partial output.
+  // run at its end, but the conversion goes on. A file-size limit makes
+  // the write fail, and the failure removes the partial output.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);

@@ -9,7 +9,8 @@
 namespace dialogue::console {
 namespace {
 
-constexpr long kReplyWaitNanoseconds = 1'000'000'000;
+// How long a reply is waited for, as over a slow link.
+constexpr time_t kReplyWaitSeconds = 1;
 
 timespec now() {
   timespec at{};
@@ -39,8 +40,7 @@ void CursorQuery::await_unanswered() {
 
 std::optional<lineeditor::CursorPlace> CursorQuery::wait_for_reply() {
   timespec deadline = now();
-  deadline.tv_sec += (deadline.tv_nsec + kReplyWaitNanoseconds) / 1'000'000'000;
-  deadline.tv_nsec = (deadline.tv_nsec + kReplyWaitNanoseconds) % 1'000'000'000;
+  deadline.tv_sec += kReplyWaitSeconds;
   // Keys read before and not yet taken stay first.
   std::string keys;
   const auto take = [&] {
