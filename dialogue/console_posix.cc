@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "dialogue/console.h"
+#include "dialogue/files.h"
 #include "dialogue/edit_posix.h"
 #include "dialogue/line_input.h"
 #include "dialogue/terminal_posix.h"
@@ -76,7 +77,7 @@ void prepare() {
 
 void write_out(std::string_view bytes) {
   // Nowhere to show it: the run goes on.
-  if (!write_fully(STDOUT_FILENO, bytes)) output_lost = true;
+  if (!files::write_all(STDOUT_FILENO, bytes)) output_lost = true;
 }
 
 bool output_failed() { return output_lost; }

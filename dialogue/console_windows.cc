@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "dialogue/console.h"
+#include "dialogue/files.h"
 #include "dialogue/line_input.h"
 #include "dialogue/lineeditor/edit_session.h"
 #include "dialogue/utf16_windows.h"
@@ -416,15 +417,8 @@ void show_on_console(std::string_view utf8) {
 }  // namespace
 
 void write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (::WriteFile(output_handle(), bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
-      output_lost = true;  // nowhere to show it; the run goes on
-      return;
-    }
-    bytes.remove_prefix(written);
-  }
+  // Nowhere to show it: the run goes on.
+  if (!files::write_all(reinterpret_cast<files::File::Handle>(output_handle()), bytes)) output_lost = true;
 }
 
 bool output_failed() { return output_lost; }

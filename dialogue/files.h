@@ -83,8 +83,13 @@ std::optional<std::uint64_t> disk_file_size(const File& file);
 // input and fails; on POSIX systems a FIFO or a character device is read.
 std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> buffer);
 
-// Writes all of `data`; false on any error.
-bool write_all(const File& file, std::span<const std::uint8_t> data);
+// Writes all of `data` to an open file or to a standard stream's handle,
+// waiting for one set not to block; false on any other error.
+bool write_all(File::Handle handle, std::span<const std::uint8_t> data);
+inline bool write_all(const File& file, std::span<const std::uint8_t> data) { return write_all(file.handle(), data); }
+inline bool write_all(File::Handle handle, std::string_view text) {
+  return write_all(handle, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
 
 // Takes back what a failed run did to its output, closing it: a file on a
 // disk that the run created goes, wherever a link led; one that existed is

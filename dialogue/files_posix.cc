@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,10 +120,16 @@ std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> 
   return total;
 }
 
-bool write_all(const File& file, std::span<const std::uint8_t> data) {
+bool write_all(File::Handle handle, std::span<const std::uint8_t> data) {
+  const int out = static_cast<int>(handle);
   while (!data.empty()) {
-    const ssize_t written = ::write(fd(file), data.data(), data.size());
+    const ssize_t written = ::write(out, data.data(), data.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // An output set not to block is waited for.
+      pollfd ready{out, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (written <= 0) return false;
     data = data.subspan(static_cast<std::size_t>(written));
   }

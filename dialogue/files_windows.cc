@@ -162,11 +162,11 @@ std::optional<std::size_t> read_up_to(const File& file, std::span<std::uint8_t> 
   return total;
 }
 
-bool write_all(const File& file, std::span<const std::uint8_t> data) {
+bool write_all(File::Handle out, std::span<const std::uint8_t> data) {
   while (!data.empty()) {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD written = 0;
-    if (::WriteFile(handle(file), data.data(), wanted, &written, nullptr) == 0 || written == 0) return false;
+    if (::WriteFile(reinterpret_cast<HANDLE>(out), data.data(), wanted, &written, nullptr) == 0 || written == 0) return false;
     data = data.subspan(written);
   }
   return true;

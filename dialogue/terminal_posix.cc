@@ -5,7 +5,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "dialogue/files.h"
 
 namespace dialogue::console {
 
@@ -31,22 +31,7 @@ int terminal_fd = STDOUT_FILENO;
 
 void draw_on_input_terminal(bool on_input) { terminal_fd = on_input ? STDIN_FILENO : STDOUT_FILENO; }
 
-void write_terminal(std::string_view bytes) { write_fully(terminal_fd, bytes); }
-
-bool write_fully(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // An output set not to block is waited for.
-      pollfd ready{fd, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+void write_terminal(std::string_view bytes) { files::write_all(terminal_fd, bytes); }
 
 lineeditor::ScreenSize screen_size() {
   winsize size{};

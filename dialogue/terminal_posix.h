@@ -30,10 +30,6 @@ void draw_on_input_terminal(bool on_input);
 // Writes the bytes to the terminal the editor draws on.
 void write_terminal(std::string_view bytes);
 
-// Writes all the bytes to `fd`, waiting for one set not to block; false
-// when a write fails.
-bool write_fully(int fd, std::string_view bytes);
-
 // The size of the terminal the editor draws on, 80 columns when it gives
 // none.
 lineeditor::ScreenSize screen_size();
