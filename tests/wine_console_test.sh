@@ -32,7 +32,16 @@ wait_for() {
     sleep 0.2
   done
 }
-keys() { tmux -L "$socket" send-keys -t run "$@"; sleep 0.3; }
+# What the console shows, with where its cursor is.
+state() { screen; tmux -L "$socket" display -p -t run '#{cursor_x} #{cursor_y}'; }
+# keys KEYS...: sends them, and waits until the console shows that they came
+# (every key here changes the screen or moves the cursor), at most 10 s.
+keys() {
+  local before deadline=$((SECONDS + 10))
+  before=$(state)
+  tmux -L "$socket" send-keys -t run "$@"
+  while [ "$(state)" = "$before" ] && [ $SECONDS -le $deadline ]; do sleep 0.02; done
+}
 hex() { keys -H "$@"; }
 readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME_KEY="1b 5b 48" END_KEY="1b 5b 46" DELETE="1b 5b 33 7e"
 readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d LINE_FEED=0a
@@ -95,7 +104,7 @@ check "screen | grep -qF \"Error: File 'XabY.pf' not found!\""
 finish 1
 
 start esc_and_tab
-keys -l junk; hex $ESC; sleep 0.5; keys -l ab; hex $TAB; keys -l c; hex $ENTER
+keys -l junk; hex $ESC; keys -l ab; hex $TAB; keys -l c; hex $ENTER
 wait_for "Enter FNT file name:"; hex $ENTER
 wait_for "not found" 30 || true
 check "screen | grep -qF \"Error: File 'ab      c.pf' not found!\""
