@@ -39,6 +39,10 @@ struct Answer {
 // input gives the next line of its bytes, echoed after the prompt.
 Answer read_answer(std::string_view prompt);
 
+// After the last answer: a terminal the answers were edited at goes back
+// to its mode, and the signals to what they were, before the run's work.
+void end_answers();
+
 // Puts back whatever the console code still has changed (the console's
 // modes and code pages on Windows), for the end of the run.
 void restore();

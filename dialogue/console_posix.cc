@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <optional>
 
 #include "dialogue/console.h"
@@ -63,6 +64,13 @@ constinit InputBuffer input(read_input);
 // Whether a write to standard output failed.
 bool output_lost = false;
 
+// The terminal in raw mode from the first answer edited there to the end
+// of the answers. Made in storage of its own, with nothing for the exit to
+// destroy: the run ends by _Exit, and a destructor registered at start-up
+// would cost every run its loading.
+alignas(EditingTerminal) unsigned char editing_storage[sizeof(EditingTerminal)];
+constinit EditingTerminal* editing_terminal = nullptr;
+
 }  // namespace
 
 void prepare() {
@@ -82,9 +90,16 @@ void write_out(std::string_view bytes) {
 
 bool output_failed() { return output_lost; }
 
-// The terminal's mode is put back after each answer; a file read ahead in
-// is set back to the byte after the last answer's line.
+void end_answers() {
+  if (editing_terminal == nullptr) return;
+  editing_terminal->~EditingTerminal();
+  editing_terminal = nullptr;
+}
+
+// A file read ahead in is set back to the byte after the last answer's
+// line.
 void restore() {
+  end_answers();
   if (!input_is_terminal && input.unread() > 0 && input_can_seek()) {
     ::lseek(STDIN_FILENO, -static_cast<off_t>(input.unread()), SEEK_CUR);
   }
@@ -108,7 +123,8 @@ Answer read_answer(std::string_view prompt) {
   editing = input_is_terminal && (output_is_terminal || input_writable);
   if (!editing) return read_line_answer(prompt, input);  // piped input
   draw_on_input_terminal(!output_is_terminal);
-  Answer answer = edit_answer(prompt, input, saved);
+  if (editing_terminal == nullptr) editing_terminal = new (editing_storage) EditingTerminal(saved);
+  Answer answer = edit_answer(prompt, input, *editing_terminal);
   if (!output_is_terminal && !answer.failed) {
     write_out(prompt);
     echo_answer(answer);

@@ -430,6 +430,9 @@ void prepare() {
   ::SetConsoleCtrlHandler(on_control, TRUE);
 }
 
+// The console's modes are put back after each answer.
+void end_answers() {}
+
 void restore() {
   restore_modes();
   restore_code_pages();

@@ -41,6 +41,7 @@ RunFiles run_dialogue(const FontConversionKind& kind) {
   // answer unfinished: it names nothing.
   if (input_answer.failed) end_run(1);
   const console::Answer output_answer = console::read_answer(kind.output_prompt);
+  console::end_answers();
   if (output_answer.failed) end_run(1);
 
   ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text, files::kNameRules);

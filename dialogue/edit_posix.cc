@@ -54,11 +54,11 @@ bool ended_by_cr = false;
 
 }  // namespace
 
-Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& saved) {
+Answer edit_answer(std::string_view prompt, InputBuffer& input, EditingTerminal& terminal) {
   EditSession session(prompt, terminal_reflow);
-  SignalGuard signals;
+  SignalGuard& signals = terminal.signals();
   PendingSignals& pending = pending_signals;
-  const bool raw = enter_raw_mode(saved);
+  const bool raw = terminal.raw();
   CursorQuery query(input);
   // Keys are drawn at the size last followed: a resize that has come since
   // is followed at the next wait.
@@ -66,13 +66,13 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
   draw(session.redraw(size));
   bool signalled = false;  // a signal came while a resize settled
 
-  // The terminal goes back to its mode, with no reply to a question left
-  // in its input.
-  const auto leave = [&] {
-    if (raw) {
-      query.await_unanswered();
-      leave_raw_mode(saved);
-    }
+  // No reply to a question is left in the terminal's input when the answer
+  // ends or the program stops or ends; for a stop or an end the terminal
+  // goes back to its mode, and after Enter it stays in raw mode for the
+  // next answer.
+  const auto settle = [&](bool leave_raw) {
+    if (raw) query.await_unanswered();
+    if (leave_raw) terminal.leave_raw();
     terminal_reflow = session.reflow();
   };
   for (;;) {
@@ -86,7 +86,7 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
       if (pending.end != 0) wait = Wait::Signal;
     }
     if (wait == Wait::HangUp) {
-      if (raw) leave_raw_mode(saved);
+      terminal.leave_raw();
       return {session.editor().text(), false, true};
     }
     if (wait == Wait::Signal) {
@@ -94,13 +94,13 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
       // by a signal; the cursor goes to the answer's end for it.
       if (pending.end != 0) {
         draw(session.redraw_at_end(size));
-        leave();
+        settle(true);
         signals.end_by(pending.end);
       }
       if (pending.stop != 0) {
         pending.stop = 0;
         draw(session.redraw_at_end(size));
-        leave();
+        settle(true);
         signals.stop();
         pending.resume = 1;
       }
@@ -110,7 +110,7 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
         // on in raw mode at its size now, from the start of a fresh line.
         pending.resume = 0;
         pending.resize = 0;
-        if (raw) enter_raw_mode(saved);
+        terminal.enter_raw();
         size = screen_size();
         session.restart();
         if (raw) {
@@ -150,7 +150,7 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, const termios& s
     if (session.take_cursor_report()) query.answered();
     if (done) {
       draw(session.finish(size));
-      leave();
+      settle(false);
       return {session.editor().text(), false, false};
     }
     draw(session.redraw(size));

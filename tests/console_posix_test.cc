@@ -344,17 +344,39 @@ TEST(Console, ASignalWhileTheHandlersAreInstalledIsNotLost) {
 #endif
 }
 
-// Keys pasted with the line ends a file gives them, CR LF: each line is one
-// Enter, and both answers are the lines.
-TEST(Console, APastedLineEndingInCrLfIsOneEnter) {
-  const ScratchFolder folder;
-  folder.write("font.pf", std::string(4096, 'x'));
-  Terminal terminal(kFontpack, folder);
-  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
-  terminal.type("font\r\nout\r\n");
-  const int status = terminal.wait_end();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.shown();
-  EXPECT_EQ(folder.entries().count("out.fnt"), 1u) << terminal.shown();
+// Each Enter ends one answer, however the keys come: lines pasted with the
+// line ends a file gives them, CR LF, are an Enter each, and an Enter typed
+// ahead while the program goes from one answer to the next is not lost.
+TEST(Console, EachEnterEndsOneAnswer) {
+  struct EnterCase {
+    std::string name;
+    std::vector<std::string_view> keys;  // one write each, 100 ms apart
+    std::string output;                  // the file written
+    const char* preload = nullptr;
+  };
+  const EnterCase cases[] = {
+      {"pasted lines ending in CR LF", {"font\r\nout\r\n"}, "out.fnt"},
+#ifdef SLOW_LINE_MODE_PATH
+      {"an Enter typed ahead between the answers", {"font\r", "\r"}, "font.fnt", SLOW_LINE_MODE_PATH},
+#endif
+  };
+  for (const EnterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder;
+    folder.write("font.pf", std::string(4096, 'x'));
+    TerminalOptions options;
+    if (c.preload != nullptr) options.environment = {preload_entry(c.preload)};
+    Terminal terminal(kFontpack, folder, options);
+    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+    for (const std::string_view keys : c.keys) {
+      terminal.type(keys);
+      std::this_thread::sleep_for(100ms);
+    }
+    const int status = terminal.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << terminal.shown();
+    EXPECT_EQ(folder.entries().count(c.output), 1u) << terminal.shown();
+    EXPECT_TRUE(terminal.settings_restored());
+  }
 }
 
 TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
