@@ -1,6 +1,7 @@
-// The signals that must leave the terminal as it was found while an answer
-// is edited: caught, held back but while waiting for a key, and then acted
-// on between keys, never in the middle of a redraw.
+// The signals that must leave the terminal as it was found while answers
+// are edited: caught, held back but while waiting for a key (and so from
+// one answer to the next), and then acted on between keys, never in the
+// middle of a redraw.
 #pragma once
 
 #include <signal.h>
