@@ -80,6 +80,12 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
         sequence(op.count, 'A');
         out += '\r';
         break;
+      case DrawKind::Up:
+        sequence(op.count, 'A');
+        break;
+      case DrawKind::Down:
+        sequence(op.count, 'B');
+        break;
       case DrawKind::ToColumn:
         if (op.count == 0) out += '\r';
         else sequence(op.count + 1, 'G');

@@ -45,8 +45,8 @@ bool terminal_hung_up();
 int wait_readable(const timespec* timeout, const sigset_t* mask);
 
 // The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ J,
-// ESC [ n H,
-// ESC [ n A, ESC [ n G and CR, which every terminal takes alike.
+// ESC [ n H, ESC [ n A, ESC [ n B, ESC [ n G and CR, which every terminal
+// takes alike.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
 
 // The question where the cursor is (a device status report).

@@ -19,6 +19,8 @@ enum class DrawKind {
   EraseBelow,       // blanks from the cursor to the end of the screen
   ToRow,            // to the first column of screen row `count`, counted from the top
   UpToFirstColumn,  // `count` rows up, to the first column
+  Up,               // `count` rows up, in the same column
+  Down,             // `count` rows down, in the same column, never scrolling
   ToColumn,         // to column `count` of the row, counted from 0
 };
 

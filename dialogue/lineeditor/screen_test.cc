@@ -13,7 +13,8 @@ namespace {
 
 // A drawing as a line of its operations: the text in quotes, K for erasing
 // to the end of the row, J to the end of the screen, NL, H3 for the first column of screen row 3,
-// U2 for two rows up to the first column, C5 for column 5.
+// U2 for two rows up to the first column, A2 and B2 for two rows up and
+// down, C5 for column 5.
 std::string shown(const Drawing& drawing) {
   std::string out;
   for (const DrawOp& op : drawing) {
@@ -25,6 +26,8 @@ std::string shown(const Drawing& drawing) {
       case DrawKind::EraseBelow: out += "J"; break;
       case DrawKind::ToRow: out.append("H").append(std::to_string(op.count)); break;
       case DrawKind::UpToFirstColumn: out.append("U").append(std::to_string(op.count)); break;
+      case DrawKind::Up: out.append("A").append(std::to_string(op.count)); break;
+      case DrawKind::Down: out.append("B").append(std::to_string(op.count)); break;
       case DrawKind::ToColumn: out.append("C").append(std::to_string(op.count)); break;
     }
   }
