@@ -216,9 +216,8 @@ void draw(const Drawing& drawing) {
       at.Y = static_cast<SHORT>(std::min(static_cast<std::size_t>(info.srWindow.Top) + count, bottom));
       at.X = 0;
       ::SetConsoleCursorPosition(out, at);
-    } else if (op.kind == DrawKind::UpToFirstColumn || op.kind == DrawKind::Up) {
+    } else if (op.kind == DrawKind::Up) {
       at.Y = static_cast<SHORT>(static_cast<std::size_t>(at.Y) > count ? at.Y - static_cast<SHORT>(count) : 0);
-      if (op.kind == DrawKind::UpToFirstColumn) at.X = 0;
       ::SetConsoleCursorPosition(out, at);
     } else if (op.kind == DrawKind::Down) {
       const std::size_t bottom = static_cast<std::size_t>(info.dwSize.Y) - 1;

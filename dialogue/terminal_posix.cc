@@ -76,10 +76,6 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
       case DrawKind::ToRow:
         sequence(op.count + 1, 'H');
         break;
-      case DrawKind::UpToFirstColumn:
-        sequence(op.count, 'A');
-        out += '\r';
-        break;
       case DrawKind::Up:
         sequence(op.count, 'A');
         break;

@@ -17,8 +17,9 @@ TEST(TerminalBytes, EachOperation) {
       {{DrawKind::EraseBelow}, "\x1b[J"},
       {{DrawKind::ToRow, 0}, "\x1b[1H"},
       {{DrawKind::ToRow, 9}, "\x1b[10H"},
-      {{DrawKind::UpToFirstColumn, 1}, "\x1b[1A\r"},
-      {{DrawKind::UpToFirstColumn, 12}, "\x1b[12A\r"},
+      {{DrawKind::Up, 1}, "\x1b[1A"},
+      {{DrawKind::Up, 12}, "\x1b[12A"},
+      {{DrawKind::Down, 3}, "\x1b[3B"},
       {{DrawKind::ToColumn, 0}, "\r"},
       {{DrawKind::ToColumn, 5}, "\x1b[6G"},
   };

@@ -18,7 +18,6 @@ enum class DrawKind {
   EraseRow,         // blanks the row from the cursor to its end
   EraseBelow,       // blanks from the cursor to the end of the screen
   ToRow,            // to the first column of screen row `count`, counted from the top
-  UpToFirstColumn,  // `count` rows up, to the first column
   Up,               // `count` rows up, in the same column
   Down,             // `count` rows down, in the same column, never scrolling
   ToColumn,         // to column `count` of the row, counted from 0

@@ -5,15 +5,6 @@
 namespace lineeditor {
 namespace {
 
-// Moves up so many rows and to a column, as "up, to the first column"
-// and "to this column", which every terminal and the Windows console take
-// alike. (wine's console loses a column move that follows a carriage
-// return, so none does.)
-void append_move(Drawing& out, std::size_t rows_up, std::size_t column) {
-  if (rows_up > 0) out.push_back({DrawKind::UpToFirstColumn, rows_up});
-  if (column > 0 || rows_up == 0) out.push_back({DrawKind::ToColumn, column});
-}
-
 // The columns a character takes in a row `width` wide: a wide character on
 // a terminal one column wide has a row of its own.
 std::size_t columns_in(std::string_view text, std::size_t at, std::size_t width) {
@@ -48,7 +39,22 @@ std::size_t row_of(const std::vector<std::size_t>& starts, std::size_t at) {
   return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
 }
 
-// Where byte `at` of a text wrapped at `starts` is shown.
+// Whether a byte goes on a UTF-8 sequence that started before it.
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The start of the character of `text` that holds byte `at`, or of the one
+// whose marks these are, within its row.
+std::size_t character_at(std::string_view text, const std::vector<std::size_t>& starts, std::size_t at,
+                         std::size_t width) {
+  std::size_t start = starts[row_of(starts, at)];
+  for (std::size_t i = start; i < text.size() && i <= at; i += char_length(text, i)) {
+    if (columns_in(text, i, width) > 0) start = i;
+  }
+  return start;
+}
+
+// Where byte `at` of a text wrapped at `starts` is shown; the column is the
+// width when `at` follows a full row.
 Screen::Position position_of(std::string_view text, const std::vector<std::size_t>& starts, std::size_t at,
                              std::size_t width) {
   const std::size_t row = row_of(starts, at);
@@ -62,6 +68,12 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
   if (!reply) return {static_cast<std::ptrdiff_t>(fewer), false};
   const bool rewrapped = reply->column == readings.rewrapped_column;
   const bool cut = reply->column == readings.cut_column && (!readings.cut_row || reply->row == *readings.cut_row);
+  const bool joined = readings.joined_column && reply->column == *readings.joined_column;
+  const auto from = [&](std::size_t rows_up) { return static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up); };
+  if (joined && !rewrapped && !cut) {
+    known = Reflow::Rewrap;
+    return {from(*readings.joined_rows), true, true};
+  }
   std::size_t rows_up = rewrapped || cut ? fewer : 0;
   if (rewrapped != cut) {
     known = rewrapped ? Reflow::Rewrap : Reflow::Cut;
@@ -69,96 +81,274 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
   } else if (rewrapped && known) {
     rows_up = *known == Reflow::Rewrap ? readings.rewrapped_rows : readings.cut_rows;
   }
-  return {static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up), true};
+  return {from(rows_up), true};
 }
 
-// A cursor left at the margin is shown at the start of the row after.
-Screen::Layout Screen::lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const {
-  Layout layout;
-  layout.text.reserve(prompt_.size() + editor.text().size());
-  layout.text += prompt_;
-  layout.text += editor.text();
-  layout.cursor_at = cursor + prompt_.size();
-  layout.row_starts = wrap_starts(layout.text, width);
-  layout.cursor = position_of(layout.text, layout.row_starts, layout.cursor_at, width);
-  if (layout.cursor.column >= width) {
-    layout.cursor = {layout.cursor.row + 1, 0};
-    if (layout.cursor.row == layout.row_starts.size()) layout.row_starts.push_back(layout.text.size());
+void Screen::move(Drawing& out, Position to) {
+  if (to.row < cursor_.row) out.push_back({DrawKind::Up, cursor_.row - to.row});
+  if (to.row > cursor_.row) out.push_back({DrawKind::Down, to.row - cursor_.row});
+  if (to.column != cursor_.column || wrap_pending_) out.push_back({DrawKind::ToColumn, to.column});
+  cursor_ = to;
+  wrap_pending_ = false;
+}
+
+void Screen::update(Drawing& out, const Rows& want, bool known) {
+  const std::size_t width = want.width;
+  const std::string_view text = want.text;
+  const std::vector<std::size_t> old_columns = known ? slot_columns_ : std::vector<std::size_t>{};
+  const std::string_view old_text = known ? std::string_view(shown_) : std::string_view();
+
+  // The first difference, from the start of the character it falls in and
+  // of the character its marks belong to: a character that gains or loses
+  // marks, or a part of its bytes, is written again whole.
+  std::size_t same = 0;
+  if (known) {
+    while (same < text.size() && same < old_text.size() && text[same] == old_text[same]) ++same;
   }
-  return layout;
-}
+  std::size_t begin = same;
+  const bool rest_changed = same < old_text.size() &&
+                            (is_continuation(old_text[same]) || columns_in(old_text, same, width) == 0);
+  if (same < text.size()) begin = character_at(text, want.starts, same, width);
+  else if (rest_changed && same > 0) begin = character_at(text, want.starts, same - 1, width);
+  Position at = position_of(text, want.starts, begin, width);
+  // A row the terminal did not wrap into is written from the end of the
+  // row before, so that the terminal joins the two.
+  if (begin < text.size() && at.column == 0 && at.row > 0 && (at.row > joined_.size() || !joined_[at.row - 1])) {
+    std::size_t last = want.starts[at.row - 1];
+    for (std::size_t i = last; i < want.starts[at.row]; i += char_length(text, i)) {
+      if (columns_in(text, i, width) > 0) last = i;
+    }
+    begin = last;
+    at = position_of(text, want.starts, begin, width);
+  }
 
-void Screen::choose_rows(const Layout& layout, std::size_t height) {
-  const std::size_t rows = layout.row_starts.size();
-  const std::size_t before = first_row_;
-  // Rows of the line above the screen's top stay the terminal's: the rows
-  // shown start no higher, unless the cursor goes there.
-  const std::size_t least = std::min({line_row_ < first_row_ ? first_row_ : 0, layout.cursor.row, rows - 1});
-  const std::size_t fit = height == 0 ? rows - least : std::min(rows - least, height);
-  first_row_ = std::max(least, std::min({first_row_, rows - fit, layout.cursor.row}));
-  shown_ = std::min(rows - first_row_, fit);
-  if (layout.cursor.row >= first_row_ + shown_) first_row_ = layout.cursor.row + 1 - shown_;
-  // The terminal's line goes on from above the screen only while the rows
-  // shown start where they did.
-  if (first_row_ != before) line_row_ = first_row_;
-}
+  const auto slot = [this](std::size_t row) {
+    if (slot_columns_.size() <= row) {
+      slot_columns_.resize(row + 1, 0);
+      joined_.resize(row + 1, false);
+    }
+  };
+  if (!known) {
+    slot_columns_.clear();
+    joined_.clear();
+  }
+  // The text from the difference on, each wide character that does not
+  // fit in a row's last column after that column is erased.
+  if (begin < text.size()) {
+    move(out, at);
+    std::string run;
+    std::size_t row = at.row;
+    std::size_t column = at.column;
+    slot(row);
+    for (std::size_t i = begin; i < text.size(); i += char_length(text, i)) {
+      const std::size_t wide = columns_in(text, i, width);
+      if (wide > 0 && column + wide > width) {
+        if (column < width) {
+          if (!run.empty()) out.push_back({DrawKind::Text, 0, std::move(run)});
+          run.clear();
+          out.push_back({DrawKind::EraseRow});
+        }
+        slot_columns_[row] = column;
+        joined_[row] = true;
+        ++row;
+        column = 0;
+        slot(row);
+      }
+      run.append(text.substr(i, char_length(text, i)));
+      column += wide;
+    }
+    if (!run.empty()) out.push_back({DrawKind::Text, 0, std::move(run)});
+    slot_columns_[row] = column;
+    wrap_pending_ = column >= width;
+    cursor_ = {row, wrap_pending_ ? width - 1 : column};
+  }
 
-void Screen::draw_body(Drawing& out, const Layout& layout, std::size_t width, Ending ending) {
-  const bool finished = ending == Ending::Finish;
-  const std::size_t start = layout.row_starts[first_row_];
-  const std::size_t last = first_row_ + shown_ - 1;
-  const std::size_t end = last + 1 < layout.row_starts.size() ? layout.row_starts[last + 1] : layout.text.size();
-  std::string text = layout.text.substr(start, end - start);
-  // The cursor after the answer's end stands on a space written there.
-  if (!finished && end == layout.text.size() && layout.cursor_at == end) text += ' ';
-  const bool full = columns_of(text, layout.row_starts[last] - start, text.size(), width) >= width;
-  std::size_t row = shown_ - 1;  // where the text leaves the cursor
-  if (!text.empty()) out.push_back({DrawKind::Text, 0, text});
-  // What is left is erased after the text. After a full row the cursor
-  // still stands on its last character, which erasing would take with it:
-  // the rows below are erased from the start of the next.
-  if (ending == Ending::Resize) {
-    // After a resize what the terminal shows below is not known: all of it.
-    if (!full) {
+  // What is left of the last drawing after the text is erased.
+  const Position end = position_of(text, want.starts, text.size(), width);
+  // To the end, or past it to the start of the row below.
+  const auto to_end = [&] {
+    if (cursor_.row == end.row + 1 && cursor_.column == 0 && !wrap_pending_ && end.column >= width) return;
+    if (cursor_.row != end.row || (end.column < width && (cursor_.column != end.column || wrap_pending_))) {
+      move(out, {end.row, std::min(end.column, width - 1)});
+      slot(end.row);
+    }
+  };
+  if (!known) {
+    // What the terminal shows after the text is not known: all of it, and
+    // after a full row from the next, unless the reply showed the drawing
+    // reaches the screen's bottom.
+    const bool at_bottom = slot0_screen_row_ && height_ != 0 && *slot0_screen_row_ + end.row + 1 >= height_;
+    if (end.column < width) {
       out.push_back({DrawKind::EraseBelow});
-    } else if (drawn_rows_ > shown_) {
+    } else if (!at_bottom) {
       out.push_back({DrawKind::NewLine});
       out.push_back({DrawKind::EraseBelow});
-      ++row;
+      cursor_ = {end.row + 1, 0};
+      wrap_pending_ = false;
+      slot(end.row + 1);
     }
   } else {
-    // The rest of the row, and each row the last drawing used below it:
-    // erasing the screen below would have VTE take those rows as written,
-    // and scroll them up when it lays the drawing out again.
-    if (!full) out.push_back({DrawKind::EraseRow});
-    for (; row + 1 < drawn_rows_; ++row) {
-      out.push_back({DrawKind::NewLine});
+    const bool rest_of_row = end.column < width && end.row < old_columns.size() && old_columns[end.row] > end.column;
+    std::size_t last_below = end.row;
+    for (std::size_t row = end.row + 1; row < old_columns.size(); ++row) {
+      if (old_columns[row] > 0) last_below = row;
+    }
+    if (rest_of_row || last_below > end.row) to_end();
+    if (rest_of_row) {
       out.push_back({DrawKind::EraseRow});
+      slot_columns_[end.row] = end.column;
+      if (end.column == 0) joined_[end.row] = false;
+    }
+    for (std::size_t row = end.row + 1; row <= last_below; ++row) {
+      if (cursor_.row + 1 == row) {
+        out.push_back({DrawKind::NewLine});
+        cursor_ = {row, 0};
+        wrap_pending_ = false;
+      }
+      if (old_columns[row] > 0) {
+        move(out, {row, 0});
+        out.push_back({DrawKind::EraseRow});
+        slot_columns_[row] = 0;
+        joined_[row] = false;
+      }
     }
   }
-  if (finished) {
-    // On to the start of the row after the text.
-    if (row + 1 == shown_) out.push_back({DrawKind::NewLine});
-    else if (row > shown_) out.push_back({DrawKind::UpToFirstColumn, row - shown_});
-    return;
+  shown_ = want.text;
+  shown_starts_ = want.starts;
+
+  // Rows written past the screen's bottom scrolled it up: those that left
+  // its top are the scrollback's.
+  if (height_ == 0) return;
+  const std::size_t lowest = slot_columns_.size() - 1;
+  std::size_t gone = 0;
+  if (slot0_screen_row_) {
+    const std::size_t reach = *slot0_screen_row_ + lowest;
+    const std::size_t scrolled = reach >= height_ ? reach - (height_ - 1) : 0;
+    gone = scrolled > *slot0_screen_row_ ? scrolled - *slot0_screen_row_ : 0;
+    *slot0_screen_row_ -= scrolled - gone;
+  } else if (lowest + 1 > height_) {
+    gone = lowest + 1 - height_;
   }
-  const std::size_t target = layout.cursor.row - first_row_;
-  append_move(out, row - target, layout.cursor.column);
-  cursor_row_ = target;
-  drawn_rows_ = shown_;
-  line_start_ = layout.row_starts[line_row_];
-  line_ = layout.text.substr(line_start_, start - line_start_) + text;
-  line_cursor_ = layout.cursor_at - line_start_;
-  cursor_column_ = layout.cursor.column;
+  if (gone == 0) return;
+  for (std::size_t row = 0; row < gone; ++row) {
+    above_.push_back(want.from + (row < want.starts.size() ? want.starts[row] : text.size()));
+  }
+  const std::size_t kept = gone < want.starts.size() ? want.starts[gone] : text.size();
+  screen_from_ = want.from + kept;
+  view_from_ = screen_from_;
+  shown_ = shown_.substr(kept);
+  shown_starts_.clear();
+  for (std::size_t row = gone; row < want.starts.size(); ++row) shown_starts_.push_back(want.starts[row] - kept);
+  slot_columns_.erase(slot_columns_.begin(), slot_columns_.begin() + static_cast<std::ptrdiff_t>(gone));
+  joined_.erase(joined_.begin(), joined_.begin() + static_cast<std::ptrdiff_t>(gone));
+  cursor_.row -= std::min(cursor_.row, gone);
+}
+
+Screen::Rows Screen::rows_from(std::string_view text, std::size_t from, std::size_t most) const {
+  Rows rows{std::string(text.substr(from)), wrap_starts(text.substr(from), width_), width_, from};
+  if (rows.starts.size() > most) {
+    rows.text.resize(rows.starts[most]);
+    rows.starts.resize(most);
+  }
+  return rows;
+}
+
+std::vector<std::size_t> Screen::terminal_rows() const {
+  std::vector<std::size_t> rows = above_;
+  for (const std::size_t start : shown_starts_) rows.push_back(view_from_ + start);
+  return rows;
+}
+
+void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bool space, bool known,
+                  std::size_t room) {
+  const std::size_t width = width_;
+  std::string text;
+  text.reserve(prompt_.size() + editor.text().size() + 1);
+  text += prompt_;
+  text += editor.text();
+  const std::size_t cursor_at = prompt_.size() + cursor;
+  // The screen's rows go on where those above it end, at a character's
+  // start even after an edit above.
+  screen_from_ = std::min(screen_from_, text.size());
+  if (screen_from_ > 0 && screen_from_ < text.size()) {
+    screen_from_ = character_at(text, {0}, screen_from_, std::max<std::size_t>(text.size(), 1) * 2);
+  }
+  const auto place = [&](const Rows& rows) {
+    Position at = position_of(rows.text, rows.starts, cursor_at - rows.from, width);
+    if (at.column >= width) at = {at.row + 1, 0};
+    return at;
+  };
+  const std::size_t slots = std::max<std::size_t>(slot_columns_.size(), 1);
+  // Rows above the screen are shown on its rows from the cursor's on, as
+  // many as the drawing has there.
+  const auto show_above = [&] {
+    std::size_t from = 0;
+    for (const std::size_t start : above_) {
+      if (start <= cursor_at) from = start;
+    }
+    if (view_from_ < screen_from_ && view_from_ <= cursor_at) {
+      const Rows kept = rows_from(text, view_from_, slots);
+      if (cursor_at < kept.from + kept.text.size()) from = view_from_;
+    }
+    const Rows rows = rows_from(text, from, slots);
+    update(out, rows, true);
+    view_from_ = from;
+    return place(rows);
+  };
+  Position target{0, 0};
+  if (cursor_at >= screen_from_) {
+    Rows rows = rows_from(text, screen_from_, static_cast<std::size_t>(-1));
+    target = place(rows);
+    // A cursor after a full row is on the next, on a space written there
+    // so that the terminal wraps the row into it.
+    if (space && target.row == rows.starts.size()) {
+      rows.text += ' ';
+      rows.starts.push_back(rows.text.size() - 1);
+      text += ' ';
+    }
+    if (rows.starts.size() > room) {
+      // The rows that do not fit wait, unwritten, for the next drawing:
+      // those from the cursor's up, as many as there is room for, go on
+      // the screen as they are.
+      const std::size_t first = target.row + 1 > room ? target.row + 1 - room : 0;
+      rows = rows_from(text, screen_from_ + rows.starts[first], room);
+      target.row -= first;
+    }
+    view_from_ = rows.from;
+    // On the first drawing the rows it takes may hold anything after it.
+    if (fresh_) {
+      slot_columns_.assign(rows.starts.size(), width);
+      joined_.assign(rows.starts.size(), false);
+    }
+    fresh_ = false;
+    update(out, rows, known);
+    // The cursor's row left the screen's top as the rows after it scrolled.
+    if (cursor_at < screen_from_) target = show_above();
+    else if (view_from_ == screen_from_) target = place(rows_from(text, screen_from_, static_cast<std::size_t>(-1)));
+  } else {
+    target = show_above();
+  }
+  move(out, target);
+  line_ = text;
+  line_cursor_ = cursor_at;
+}
+void Screen::sized(ScreenSize size) {
+  width_ = std::max<std::size_t>(size.width, 1);
+  height_ = size.height;
 }
 
 Readings Screen::readings(ScreenSize size) const {
   const std::size_t width = std::max<std::size_t>(size.width, 1);
   const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
   // Cut, the rows from the line's start stay, above the screen's top too.
-  Readings out{rewrapped.row, rewrapped.column, first_row_ - line_row_ + cursor_row_,
-               std::min(cursor_column_, width - 1)};
-  if (first_screen_row_ && size.height == height_) out.cut_row = *first_screen_row_ + cursor_row_;
+  Readings out{rewrapped.row, rewrapped.column, above_.size() + cursor_.row, std::min(cursor_.column, width - 1)};
+  if (slot0_screen_row_ && size.height == height_) out.cut_row = *slot0_screen_row_ + cursor_.row;
+  if (!copy_.empty()) {
+    const std::string joined = copy_ + line_;
+    const Position place = position_of(joined, wrap_starts(joined, width), copy_.size() + line_cursor_, width);
+    out.joined_rows = place.row;
+    out.joined_column = place.column;
+  }
   return out;
 }
 
@@ -166,92 +356,142 @@ Drawing Screen::redraw(const LineEditor& editor, ScreenSize size) {
   const std::size_t width = std::max<std::size_t>(size.width, 1);
   if (width_ != 0 && width != width_) return follow(editor, size, std::nullopt);
   Drawing out;
-  append_move(out, cursor_row_, 0);
-  const Layout layout = lay_out(editor, editor.cursor(), width);
-  choose_rows(layout, size.height);
-  draw_body(out, layout, width, Ending::Key);
-  scrolled(size);
-  return out;
-}
-
-void Screen::scrolled(ScreenSize size) {
-  width_ = std::max<std::size_t>(size.width, 1);
-  height_ = size.height;
-  // Rows written past the screen's bottom scroll it up.
-  if (first_screen_row_ && height_ != 0 && *first_screen_row_ + shown_ > height_) {
-    first_screen_row_ = height_ > shown_ ? height_ - shown_ : 0;
+  if (width_ == 0) {
+    // The first drawing starts at the cursor's row, whatever stands on it.
+    sized(size);
+    out.push_back({DrawKind::ToColumn, 0});
+    fresh_ = true;
   }
+  height_ = size.height;
+  draw(out, editor, editor.cursor(), true, true);
+  return out;
 }
 
 Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply) {
   if (width_ == 0) return redraw(editor, size);
   const std::size_t width = std::max<std::size_t>(size.width, 1);
-  const Followed followed = follow_rule(readings(size), reply, reflow_);
+  // The terminal's rows of the drawing, as a terminal that keeps its rows
+  // has them and as one that reflows the line has them now.
+  const std::vector<std::size_t> kept_rows = terminal_rows();
+  const std::size_t old_width = width_;
+  bool took_rewrapped = false;
+  std::vector<std::size_t> rows = kept_rows;
+  Followed followed{0, false};
+  if (width == width_) {
+    // The height alone changed: the drawing starts the cursor's rows up,
+    // whatever the column.
+    const std::size_t rows_up = above_.size() + cursor_.row;
+    followed = reply ? Followed{static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up), true}
+                     : Followed{static_cast<std::ptrdiff_t>(cursor_.row), false};
+  } else {
+    const Readings readings = this->readings(size);
+    followed = follow_rule(readings, reply, reflow_);
+    const bool rewrapped = reply && reply->column == readings.rewrapped_column;
+    const bool cut = reply && reply->column == readings.cut_column;
+    const bool joined_left = reply && readings.joined_column && reply->column == *readings.joined_column;
+    if (rewrapped && cut && !reflow_ && readings.cut_rows < readings.rewrapped_rows) {
+      // A terminal that reflowed has the rows above the ones taken for
+      // the drawing's first still joined to it: a copy of its start.
+      copy_ = line_.substr(0, wrap_starts(line_, width)[readings.rewrapped_rows - readings.cut_rows]);
+    } else if (!joined_left || followed.over_copy) {
+      copy_.clear();
+    }
+    const std::ptrdiff_t rows_up = followed.from_reply ? static_cast<std::ptrdiff_t>(reply->row) - followed.first_row : 0;
+    took_rewrapped =
+        followed.over_copy || (rewrapped && rows_up == static_cast<std::ptrdiff_t>(readings.rewrapped_rows));
+    if (took_rewrapped) {
+      const std::string line = followed.over_copy ? copy_ + line_ : line_;
+      const std::size_t skipped = line.size() - line_.size();
+      rows.clear();
+      for (const std::size_t start : wrap_starts(line, width)) rows.push_back(start > skipped ? start - skipped : 0);
+    }
+    if (followed.over_copy) copy_.clear();
+  }
+
   Drawing out;
-  std::size_t first_screen_row = 0;
-  std::size_t above_screen = 0;
+  above_.clear();
+  screen_from_ = 0;
+  slot0_screen_row_.reset();
   if (followed.from_reply) {
     // Rows above the screen's top are the terminal's to keep: the drawing
-    // goes on from the screen's first row.
-    above_screen = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
-    first_screen_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0));
+    // goes on from the screen's first row, with what follows them.
+    const std::size_t hidden = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
+    for (std::size_t row = 0; row < hidden && row < rows.size(); ++row) above_.push_back(rows[row]);
+    if (!above_.empty()) screen_from_ = hidden < rows.size() ? rows[hidden] : rows.back();
+    std::size_t first_screen_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0));
     // A reply from below the screen is none the terminal could give.
     if (size.height != 0) first_screen_row = std::min(first_screen_row, size.height - 1);
     out.push_back({DrawKind::ToRow, first_screen_row});
+    slot0_screen_row_ = first_screen_row;
   } else {
-    append_move(out, static_cast<std::size_t>(followed.first_row), 0);
+    if (followed.first_row > 0) out.push_back({DrawKind::Up, static_cast<std::size_t>(followed.first_row)});
+    out.push_back({DrawKind::ToColumn, 0});
   }
-  const Layout layout = lay_out(editor, editor.cursor(), width);
-  const std::size_t rows = layout.row_starts.size();
-  line_row_ = row_of(layout.row_starts, line_start_);
-  first_row_ = std::min(line_row_ + above_screen, rows - 1);
-  choose_rows(layout, size.height);
-  // The text is written over whatever the terminal shows there, and all
-  // that is left after it erased, to the end of the screen: erasing from
-  // the first row before would copy the whole screen into tmux's
-  // scrollback when that row is the screen's top. Rows below the drawing
-  // are taken to be there unless the reply shows the drawing reaches the
-  // screen's bottom.
-  const bool at_bottom = followed.from_reply && size.height != 0 && first_screen_row + shown_ >= size.height;
-  drawn_rows_ = at_bottom ? 0 : shown_ + 1;
-  draw_body(out, layout, width, Ending::Resize);
-  first_screen_row_.reset();
-  if (followed.from_reply) first_screen_row_ = first_screen_row;
-  scrolled(size);
+  sized(size);
+  view_from_ = screen_from_;
+  cursor_ = {0, 0};
+  wrap_pending_ = false;
+  shown_.clear();
+  shown_starts_.clear();
+  // A terminal that cuts its rows keeps what a narrower width hides of
+  // them, and shows it again when wider: rows of the last drawing are not
+  // scrolled into its scrollback until a key or the answer's end draws them
+  // again.
+  std::size_t room = static_cast<std::size_t>(-1);
+  if (followed.from_reply && !took_rewrapped && width < old_width && size.height != 0) {
+    room = size.height - *slot0_screen_row_;
+  }
+  draw(out, editor, editor.cursor(), true, false, room);
   return out;
 }
 
 Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
-  const std::size_t width = std::max<std::size_t>(size.width, 1);
-  const Layout layout = lay_out(editor, editor.text().size(), width);
-  // The rows of the text itself: a cursor at the margin adds an empty one.
-  std::size_t rows = layout.row_starts.size();
-  if (rows > 1 && layout.row_starts.back() == layout.text.size()) --rows;
-  // From the drawing's first row on the screen: rows shown above it before
-  // push the drawing down, and the whole answer goes on the screen and into
-  // the scrollback.
   Drawing out;
-  append_move(out, cursor_row_, 0);
-  first_row_ = line_row_ < first_row_ ? std::min(first_row_, rows - 1) : 0;
-  shown_ = rows - first_row_;
-  draw_body(out, layout, width, Ending::Finish);
+  if (width_ == 0) out = redraw(editor, size);
+  // The whole answer without the cursor's space, its rows from the
+  // scrollback's on.
+  std::string text(prompt_);
+  text += editor.text();
+  screen_from_ = std::min(screen_from_, text.size());
+  const Rows want = rows_from(text, screen_from_, static_cast<std::size_t>(-1));
+  view_from_ = screen_from_;
+  update(out, want, true);
+  // The row the answer ends on may still be joined to the next, where the
+  // terminal wrapped it before: written again from its start, after it is
+  // erased, nothing follows it, and the next line starts a line of its own.
+  const std::size_t width = width_;
+  const std::size_t end_row = shown_starts_.empty() ? 0 : shown_starts_.size() - 1;
+  const std::string_view end_text = std::string_view(shown_).substr(shown_starts_.empty() ? 0 : shown_starts_.back());
+  const std::size_t end_column = columns_of(end_text, 0, end_text.size(), width);
+  if (end_row < joined_.size() && joined_[end_row] && !end_text.empty()) {
+    move(out, {end_row, 0});
+    out.push_back({DrawKind::EraseRow});
+    out.push_back({DrawKind::Text, 0, std::string(end_text)});
+  } else if (cursor_.row != end_row || (end_column < width && cursor_.column != end_column)) {
+    move(out, {end_row, std::min(end_column, width - 1)});
+  }
+  out.push_back({DrawKind::NewLine});
   restart();
   return out;
 }
 
 void Screen::restart() {
   width_ = 0;
-  line_row_ = 0;
-  first_row_ = 0;
-  shown_ = 0;
-  cursor_row_ = 0;
-  drawn_rows_ = 0;
-  line_start_ = 0;
+  height_ = 0;
   line_.clear();
   line_cursor_ = 0;
-  cursor_column_ = 0;
-  height_ = 0;
-  first_screen_row_.reset();
+  above_.clear();
+  screen_from_ = 0;
+  view_from_ = 0;
+  shown_.clear();
+  shown_starts_.clear();
+  slot_columns_.clear();
+  joined_.clear();
+  cursor_ = {0, 0};
+  wrap_pending_ = false;
+  fresh_ = false;
+  slot0_screen_row_.reset();
+  copy_.clear();
 }
 
 }  // namespace lineeditor

@@ -2,18 +2,24 @@
 // as the answer needs, with the cursor at its place.
 //
 // The drawing is one line of text that the terminal's autowrap breaks into
-// rows, so a terminal that wraps its lines again when it is resized takes
-// the whole drawing along as one line. Each redraw goes back to the
-// drawing's first row, writes the text and erases what is left after it,
-// so no key ever erases a row above the drawing. An answer taller than the
-// screen shows the rows around the cursor, never more rows than the screen
-// has. The cursor always stands on a character drawn there, a space after
-// the answer's end.
+// rows, so a terminal that wraps its lines again when it is resized (a
+// reflow) takes the whole drawing along as one line. The screen keeps what
+// it last put on the terminal, row by row, and each key writes only the
+// difference: a character typed at the end writes that character, a move of
+// the cursor writes only the move, an edit in the middle writes from there
+// to the end and erases what is left. Nothing above the drawing is ever
+// written.
+//
+// An answer taller than the screen goes on as the terminal scrolls it: rows
+// that leave the screen's top are in the terminal's scrollback and are
+// never written again. While the cursor is on such a row, the screen's rows
+// show the rows from the cursor's on; they show the rows that follow the
+// scrollback again once the cursor comes back, and when the answer ends.
 //
 // After a resize the drawing is wherever the terminal put it: a terminal
-// that cuts its rows keeps each row where it was, one that wraps its lines
-// again lays the drawing out anew at the new width. Where the terminal
-// says its cursor is tells which, and so the row the drawing now starts on.
+// that cuts its rows keeps each row where it was, one that reflows lays
+// the drawing out anew at the new width. Where the terminal says its cursor
+// is tells which, and so the row the drawing now starts on.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +34,8 @@
 namespace lineeditor {
 
 // What a terminal does to the rows already drawn when its width changes:
-// it cuts each row at the new width, or wraps each line's text again over
-// as many rows as it now takes.
+// it cuts each row at the new width, or reflows each line's text over as
+// many rows as it now takes.
 enum class Reflow { Cut, Rewrap };
 
 struct ScreenSize {
@@ -44,7 +50,7 @@ struct CursorPlace {
   std::size_t column;
 };
 
-// The two readings of a resize, each the rows from the drawing's first row
+// The readings of a resize, each the rows from the drawing's first row
 // down to the cursor and the cursor's column under one way of treating the
 // rows.
 struct Readings {
@@ -55,6 +61,10 @@ struct Readings {
   // The screen row a terminal that cuts its rows keeps the cursor on, when
   // an earlier reply showed it and the height stays.
   std::optional<std::size_t> cut_row = std::nullopt;
+  // Reflowed with the copy of the drawing's start that an earlier resize
+  // may have left joined to it, the rows from that copy's first row.
+  std::optional<std::size_t> joined_rows = std::nullopt;
+  std::optional<std::size_t> joined_column = std::nullopt;
 };
 
 // Where the drawing now starts, from the readings and the terminal's reply.
@@ -63,6 +73,9 @@ struct Followed {
   // top; without a reply, the rows to go up from the cursor instead.
   std::ptrdiff_t first_row;
   bool from_reply;
+  // The copy joined above the drawing is the drawing's own: the terminal's
+  // line starts there, and the drawing goes over it.
+  bool over_copy = false;
 };
 
 // The rule: a reading whose column is not the reply's is dropped, and so
@@ -71,7 +84,9 @@ struct Followed {
 // unless an earlier resize left only one way (`known`), which is then
 // used. With no reply, the fewer rows up; with none left, none up: the
 // terminal did what neither way does, and only the cursor's own row is
-// surely the drawing's. A single reading left is noted in `known`.
+// surely the drawing's. A single reading left is noted in `known`. The
+// reading joined to a copy is taken only when it alone is left: the
+// terminal reflows, and the copy above is certainly the drawing's.
 Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known);
 
 class Screen {
@@ -81,17 +96,20 @@ class Screen {
   explicit Screen(std::string_view prompt, std::optional<Reflow> reflow = std::nullopt)
       : prompt_(prompt), reflow_(reflow) {}
 
-  // Redraws the answer at the size last drawn at (the first drawing: from
-  // the start of the cursor's row) and leaves the cursor at the editor's.
+  // Brings the terminal to the answer as it now is, at the size last drawn
+  // at (the first drawing: from the start of the cursor's row), writing
+  // only what differs, and leaves the cursor at the editor's.
   Drawing redraw(const LineEditor& editor, ScreenSize size);
 
   // Follows a resize to `size`: finds the drawing's first row from where
   // the terminal says its cursor now is, or without that goes up the fewer
   // rows, and draws it all from there, erasing what is left after it to
-  // the end of the screen.
+  // the end of the screen. With the width unchanged the rows stay as they
+  // were, and the drawing starts the cursor's row count up.
   Drawing follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply);
 
-  // Shows the whole answer and ends it with one line break.
+  // Shows the whole answer, its rows from the scrollback's on, and ends it
+  // with one line break.
   Drawing finish(const LineEditor& editor, ScreenSize size);
 
   // The terminal's cursor is at the start of a fresh line (after the program
@@ -110,42 +128,64 @@ class Screen {
   };
 
  private:
-  struct Layout {
-    std::string text;                     // the prompt and the answer
-    std::vector<std::size_t> row_starts;  // where each row begins in `text`
-    Position cursor{0, 0};                // where the cursor is shown
-    std::size_t cursor_at = 0;            // the cursor's place in `text`
+  // A part of the drawing as the terminal has it laid out at a width, from
+  // byte `from` of the prompt and the answer.
+  struct Rows {
+    std::string text;
+    std::vector<std::size_t> starts;  // where each row begins in `text`
+    std::size_t width = 1;
+    std::size_t from = 0;
   };
-  Layout lay_out(const LineEditor& editor, std::size_t cursor, std::size_t width) const;
-  // Which rows of the layout are shown, from the first row drawn before:
-  // those around the cursor, no more than the screen has.
-  void choose_rows(const Layout& layout, std::size_t height);
-  // Writes the rows shown from the drawing's first row, where the cursor
-  // is, and erases what is left after them: the rows the last drawing used
-  // after a key, the rest of the screen after a resize. Then the cursor
-  // goes to its place, or for the finished answer to the start of the row
-  // after the text.
-  enum class Ending { Key, Resize, Finish };
-  void draw_body(Drawing& out, const Layout& layout, std::size_t width, Ending ending);
-  // Notes the size drawn at and where the drawing is after the screen
-  // scrolled for it.
-  void scrolled(ScreenSize size);
+  // The rows of text[from, ...) at width_, no more than `most`.
+  Rows rows_from(std::string_view text, std::size_t from, std::size_t most) const;
+  // Where each of the terminal's rows of the drawing starts, from its first
+  // row, above the screen too.
+  std::vector<std::size_t> terminal_rows() const;
+  // Moves the cursor from where it is to `to`, a slot and a column.
+  void move(Drawing& out, Position to);
+  // Carries the terminal's slots from what they show to `want` (their
+  // text from slot 0 on), writing from the first difference on and
+  // erasing what is left; with `known` false nothing of what they show is
+  // taken to be right. Then notes the rows that left the screen's top.
+  void update(Drawing& out, const Rows& want, bool known);
+  // Draws the editor's answer with the cursor at `cursor` (a byte of the
+  // answer), its space after the end when it is there and `space`, on no
+  // more than `room` rows from slot 0.
+  void draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bool space, bool known,
+            std::size_t room = static_cast<std::size_t>(-1));
+  // Notes the size drawn at.
+  void sized(ScreenSize size);
 
   std::string_view prompt_;
   std::optional<Reflow> reflow_;
-  std::size_t width_ = 0;       // the width last drawn at, 0 before the first drawing
-  std::size_t line_row_ = 0;    // the layout's row the terminal's line starts on
-  std::size_t first_row_ = 0;   // the layout's row drawn first: rows above it from line_row_ on are above the screen
-  std::size_t shown_ = 0;       // how many rows of the layout are shown
-  std::size_t cursor_row_ = 0;  // the terminal cursor's row, counted from the first row drawn
-  std::size_t drawn_rows_ = 0;  // the rows the last drawing wrote or erased
-  std::size_t line_start_ = 0;  // where the terminal's line begins in the prompt and the answer
-  std::string line_;            // the terminal's line as drawn, the cursor's space included
-  std::size_t line_cursor_ = 0;    // the cursor's place in `line_`
-  std::size_t cursor_column_ = 0;  // the terminal cursor's column
-  std::size_t height_ = 0;         // the height last drawn at
-  // The screen row of the first row drawn, once a reply has shown it.
-  std::optional<std::size_t> first_screen_row_;
+  std::size_t width_ = 0;   // the width last drawn at, 0 before the first drawing
+  std::size_t height_ = 0;  // the height last drawn at, 0 when not known
+
+  // The whole drawing as last drawn, the cursor's space included, and the
+  // cursor's place in it: the terminal's line, as a reflow takes it.
+  std::string line_;
+  std::size_t line_cursor_ = 0;
+
+  // The rows on the screen are slots, counted from the first row of the
+  // drawing that is still there. The rows of the drawing above it, in the
+  // scrollback, start at the bytes `above_` of the prompt and the answer;
+  // slot 0 shows them from byte `screen_from_` on, from `view_from_` while
+  // the cursor is on a row above.
+  std::vector<std::size_t> above_;
+  std::size_t screen_from_ = 0;
+  std::size_t view_from_ = 0;
+  std::string shown_;                      // the text the slots show, from slot 0
+  std::vector<std::size_t> shown_starts_;  // where each slot's row begins in it
+  std::vector<std::size_t> slot_columns_;  // the columns each slot used holds written
+  std::vector<bool> joined_;              // whether the terminal wrapped each slot into the next
+  Position cursor_{0, 0};                 // the terminal's cursor: a slot and a column
+  bool wrap_pending_ = false;             // the cursor on the last column after writing it
+  bool fresh_ = false;                    // nothing drawn yet since the cursor's row was taken
+  // The screen row of slot 0, once a reply has shown it.
+  std::optional<std::size_t> slot0_screen_row_;
+  // A copy of the drawing's start that a resize may have left above it,
+  // joined to it by a terminal that reflows.
+  std::string copy_;
 };
 
 }  // namespace lineeditor

@@ -13,8 +13,7 @@ namespace {
 
 // A drawing as a line of its operations: the text in quotes, K for erasing
 // to the end of the row, J to the end of the screen, NL, H3 for the first column of screen row 3,
-// U2 for two rows up to the first column, A2 and B2 for two rows up and
-// down, C5 for column 5.
+// A2 and B2 for two rows up and down, C5 for column 5.
 std::string shown(const Drawing& drawing) {
   std::string out;
   for (const DrawOp& op : drawing) {
@@ -25,7 +24,6 @@ std::string shown(const Drawing& drawing) {
       case DrawKind::EraseRow: out += "K"; break;
       case DrawKind::EraseBelow: out += "J"; break;
       case DrawKind::ToRow: out.append("H").append(std::to_string(op.count)); break;
-      case DrawKind::UpToFirstColumn: out.append("U").append(std::to_string(op.count)); break;
       case DrawKind::Up: out.append("A").append(std::to_string(op.count)); break;
       case DrawKind::Down: out.append("B").append(std::to_string(op.count)); break;
       case DrawKind::ToColumn: out.append("C").append(std::to_string(op.count)); break;
@@ -78,61 +76,80 @@ std::string letters(std::size_t count) {
   return out;
 }
 
-TEST(Screen, EachKeyDrawsTheLineAgainFromItsFirstRow) {
+TEST(Screen, EachKeyWritesOnlyWhatChanged) {
   // 3 + 8 columns on a 5-column terminal: rows "P> ab", "cdefg", "h".
   Typing typing("P> ", {5, 10});
-  // The cursor stands on a space after the prompt.
-  EXPECT_EQ(typing.last(), "C0 \"P>  \" K C3");
-  // A row filled by the cursor's space: nothing is erased, which would take
-  // that last character.
-  EXPECT_EQ(typing.type("a").last(), "C0 \"P> a \" C4");
-  // The cursor's space on the next row.
-  EXPECT_EQ(typing.type("b").last(), "C0 \"P> ab \" K C0");
-  EXPECT_EQ(typing.type("cdefgh").last(), "U2 \"P> abcdefgh \" K C1");
-  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefgh\" K U2 C3");
-  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"P> abcdefgh \" K C1");
+  EXPECT_EQ(typing.last(), "C0 \"P> \" K");
+  // A character typed at the end is that character.
+  EXPECT_EQ(typing.type("a").last(), "\"a\"");
+  // One that ends a row has a space after it that the terminal wraps onto
+  // the next row, where the cursor then stands.
+  EXPECT_EQ(typing.type("b").last(), "\"b \" C0");
+  EXPECT_EQ(typing.type("cdefgh").last(), "\"h\"");
+  // A move of the cursor writes only the move.
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "A2 C3");
+  EXPECT_EQ(typing.key({KeyKind::End}).last(), "B2 C1");
   // A character shorter: the cursor's space takes its place.
-  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "U2 \"P> abcdefg \" K C0");
-  // A full last row with a row below it from the last drawing: that row is
-  // erased from its start.
-  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U2 \"P> abcdefg\" NL K U2 C3");
-  // The finished answer, without the cursor's space, and one line break.
-  EXPECT_EQ(typing.finish(), "C0 \"P> abcdefg\" NL");
+  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "C0 \" \" C0");
+  // Off the end, the cursor's space is erased.
+  EXPECT_EQ(typing.key({KeyKind::Left}).last(), "K A1 C4");
+  // An insertion writes from there to the end, a deletion also erases what
+  // is left.
+  typing.key({KeyKind::Home});
+  EXPECT_EQ(typing.type("X").last(), "\"Xabcdefg\" A2 C4");
+  EXPECT_EQ(typing.key({KeyKind::Delete}).last(), "\"bcdefg\" NL K A2 C4");
+  // The finished answer ends with one line break. Its last row, which the
+  // terminal wrapped into the next before, is written again after it is
+  // erased, so that nothing joins the next line to it.
+  EXPECT_EQ(typing.finish(), "B1 C0 K \"cdefg\" NL");
   Typing shorter("P> ", {5, 10});
-  EXPECT_EQ(shorter.type("a").finish(), "C0 \"P> a\" K NL");
+  EXPECT_EQ(shorter.type("a").finish(), "NL");
 }
 
 TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
-  // "P>abc" fills five of six columns; the wide character goes to the next row.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("abc\xe6\xbc\xa2").last(), "C0 \"P>abc\xe6\xbc\xa2 \" K C2");
+  // "P>abc" fills five of six columns: that column is erased, and the wide
+  // character starts the next row.
+  Typing wide("P>", {6, 5});
+  EXPECT_EQ(wide.paste("abc\xe6\xbc\xa2").last(), "\"abc\" K \"\xe6\xbc\xa2\"");
+  // One character less, the wide one fits on the first row, and the row it
+  // stood on is erased.
+  wide.key({KeyKind::Home});
+  EXPECT_EQ(wide.key({KeyKind::Delete}).last(), "\"bc\xe6\xbc\xa2\" NL K A1 C2");
+  // One more, and it goes to the next row again.
+  EXPECT_EQ(wide.type("a").last(), "\"abc\" K \"\xe6\xbc\xa2\" A1 C3");
   // A combining mark takes no column.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "C0 \"P>e\xcc\x81 \" K C3");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "\"e\xcc\x81\"");
   // A wide character that ends at the margin puts the cursor on the next row.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "C0 \"P>ab\xe6\xbc\xa2 \" K C0");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "\"ab\xe6\xbc\xa2 \" C0");
 }
 
-TEST(Screen, AnAnswerTallerThanTheScreenShowsTheRowsAroundTheCursor) {
+TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
   // The prompt takes the first row and a quarter of a 20 x 5 terminal; 150
-  // characters make nine rows in all, of which the last five are shown.
+  // characters make nine rows in all, the first four of which the terminal
+  // scrolls into its scrollback as they are typed.
   const std::string answer = letters(150);
   Typing typing("Enter PF font file name: ", {20, 5});
-  EXPECT_EQ(typing.type(answer).last(), "U4 \"" + answer.substr(55) + " \" K C15");
-  // The cursor before the answer's first character: rows 1 to 5 are shown,
-  // from the same screen row.
-  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "U4 \"ame: " + answer.substr(0, 95) + "\" U4 C5");
-  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"" + answer.substr(55) + " \" K C15");
-  // The finished answer is shown whole, from its first row.
-  EXPECT_EQ(typing.finish(), "U4 \"Enter PF font file name: " + answer + "\" K NL");
+  EXPECT_EQ(typing.type(answer).last(), "\"t\"");  // the 150th character
+  // The cursor before the answer's first character: rows 1 to 5 are shown
+  // on the screen's rows.
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "A4 C0 \"ame: " + answer.substr(0, 95) + "\" A4 C5");
+  // At the end again, the screen's rows go on from the scrollback's.
+  EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"" + answer.substr(55) + "\" K");
+  EXPECT_EQ(typing.finish(), "NL");
+  // Pasted at once, the answer is written once, as a terminal scrolls it.
+  Typing pasted("Enter PF font file name: ", {20, 5});
+  EXPECT_EQ(pasted.paste(answer).last(), "\"" + answer + "\"");
+  EXPECT_EQ(pasted.finish(), "NL");
 }
 
 TEST(Screen, TinyTerminalsShowTheCursorsRow) {
   // One row: the cursor's row alone, here its space after "P>a", "bcd".
   Typing one_row("P>", {3, 1});
-  EXPECT_EQ(one_row.type("abcd").last(), "C0 \" \" K C0");
-  EXPECT_EQ(one_row.key({KeyKind::Home}).last(), "C0 \"P>a\" C2");
+  EXPECT_EQ(one_row.type("abcd").last(), "\"d \" C0");
+  EXPECT_EQ(one_row.key({KeyKind::Home}).last(), "\"P>a\" C2");
   // One column: a character a row.
   Typing one_column("P>", {1, 0});
-  EXPECT_EQ(one_column.type("a").last(), "U2 \"P>a \" C0");
+  EXPECT_EQ(one_column.type("a").last(), "\"a \" C0");
 }
 
 // The rule of a resize: the terminal's reply against the two readings.
@@ -200,8 +217,8 @@ TEST(Screen, TheReadingsOfAResize) {
       // 94 characters at 80 columns, then 40: the column is 17 both ways.
       {"the same column both ways", std::string(94, 'x'), kEnd, 80, 40, {2, 17, 1, 17}},
       // "P> abc" fills 6 columns; at 4, "P> a", "bc" and the wide
-      // character, and the cursor's space on a row of its own.
-      {"wide", "abc\xe6\xbc\xa2", kEnd, 6, 4, {2, 0, 1, 2}},
+      // character, and the cursor past the full row's end.
+      {"wide", "abc\xe6\xbc\xa2", kEnd, 6, 4, {1, 4, 1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,37 +246,38 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   };
   // Wrapped again: the cursor on row 6, column 1, three rows below the
   // first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 \"P> abcdefg\" J");
   // Cut: the cursor's row kept, column 0, two rows below the first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 \"P> abcdefg\" J");
   // No reply: up the fewer rows.
-  EXPECT_EQ(narrowed(std::nullopt), "U2 \"P> abcdefg \" J C1");
+  EXPECT_EQ(narrowed(std::nullopt), "A2 C0 \"P> abcdefg\" J");
   // The first row above the screen's top: drawn from row 0 on, without the
   // row above it.
-  EXPECT_EQ(narrowed(CursorPlace{2, 1}), "H0 \"abcdefg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{2, 1}), "H0 \"abcdefg\" J");
   // and keys after it leave that row to the terminal.
   Typing low("P> ", {5, 24});
   low.paste("abcdefg");
   low.follow({3, 24}, CursorPlace{2, 1});
-  EXPECT_EQ(low.type("h").last(), "U2 \"abcdefgh \" C2");
-  EXPECT_EQ(low.finish(), "U2 \"abcdefgh\" K NL");
+  EXPECT_EQ(low.type("h").last(), "\"h\"");
+  EXPECT_EQ(low.finish(), "NL");
   // The row above the screen stays a part of the terminal's line: wider
   // again, the line from the prompt on is laid out anew, and its first row
-  // comes back on the screen.
+  // comes back on the screen. The cursor, past the end of a full row, is
+  // where such a terminal keeps it: after that row's last column.
   Typing back("P> ", {5, 24});
   back.paste("abcdefg");
   back.follow({3, 24}, CursorPlace{2, 1});
-  EXPECT_EQ(back.follow({5, 24}, CursorPlace{2, 0}), "H0 \"P> abcdefg \" J C0");
+  EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" J C0");
   // A shorter screen still shows the cursor.
-  EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg \" J C1");
+  EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg\" J");
   // Keys after a resize are drawn at the new width from the new first row.
   Typing typing("P> ", {5, 24});
   typing.paste("abcdefg");
   typing.follow({3, 24}, CursorPlace{6, 1});
-  EXPECT_EQ(typing.type("h").last(), "U3 \"P> abcdefgh \" C2");
+  EXPECT_EQ(typing.type("h").last(), "\"h\"");
   // Wider again, the terminal already known to wrap again: the line is one
   // row, and the reply's column, 11, fits only that reading.
-  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh \" J C11");
+  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh\" J");
   EXPECT_EQ(typing.screen().reflow(), Reflow::Rewrap);
 
   // A terminal that moved the cursor's row where cutting would keep it,
@@ -269,7 +287,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   Typing odd("P> ", {5, 24});
   odd.paste("abcdefg");
   odd.follow({3, 24}, CursorPlace{6, 1});
-  EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg \" J C2");
+  EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg\" J");
 }
 
 }  // namespace
