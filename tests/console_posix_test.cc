@@ -143,6 +143,21 @@ class Terminal {
     return true;
   }
 
+  // Waits until the program has written more than `size` bytes in all and
+  // sleeps again, waiting for keys, then reads all it wrote: once it has
+  // taken a key and sleeps again, all it drew for the key is written.
+  bool wait_written(std::size_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (shown_.size() <= size || unread_input() != 0 || !sleeping()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(1);
+    }
+    // A poll of the far end takes in what the program has written.
+    while (read_some(0)) {
+    }
+    return true;
+  }
+
   // Sends the keys in one write, as a terminal sends one key's bytes.
   void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
 
@@ -180,6 +195,13 @@ class Terminal {
     int count = 0;
     for (auto at = shown_.find(text); at != std::string::npos; at = shown_.find(text, at + 1)) ++count;
     return count;
+  }
+  // Whether the program sleeps, as Linux's /proc tells: it does only while
+  // it waits for keys.
+  bool sleeping() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    const auto name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") S") == 0;
   }
   bool read_some(int timeout_ms) {
     pollfd fds[2] = {{master_, POLLIN, 0}, {piped_, POLLIN, 0}};
@@ -300,6 +322,50 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
       << terminal.shown();
   terminal.type("\r");
   terminal.wait_end();
+}
+
+// A key redraws only what it changed: a character typed at the end of a
+// long answer is written with no more than a few bytes to place it, and
+// Home and End only move the cursor.
+TEST(Console, AKeyWritesOnlyWhatItChanged) {
+  const unsigned short widths[] = {80, 40};
+  const std::string prompt = "Enter PF font file name: ";
+  std::string answer;
+  for (int i = 0; i < 300; ++i) answer += "abcdefghijklmnopqrstuvwxyz0123456789"[i % 36];
+  for (const unsigned short width : widths) {
+    SCOPED_TRACE(std::to_string(width) + " columns");
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder, {.columns = width, .rows = 24});
+    ASSERT_TRUE(terminal.wait_written(prompt.size() - 1));
+    // What the program wrote for one key.
+    const auto written_for = [&terminal](std::string_view key) {
+      const std::size_t before = terminal.shown().size();
+      terminal.type(key);
+      EXPECT_TRUE(terminal.wait_written(before));
+      return terminal.shown().substr(before);
+    };
+    std::string most;  // the most written for a character, and which one
+    std::size_t most_at = 0;
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      const std::string written = written_for(answer.substr(i, 1));
+      ASSERT_NE(written.find(answer[i]), std::string::npos) << "character " << i + 1 << " not drawn";
+      if (written.size() > most.size()) {
+        most = written;
+        most_at = i;
+      }
+    }
+    EXPECT_LE(most.size(), 1u + 4u) << "character " << most_at + 1 << " of " << answer.size() << ": "
+                                    << testing::PrintToString(most);
+    for (const std::string_view key : {"\x1b[H", "\x1b[F"}) {
+      const std::string written = written_for(key);
+      EXPECT_LE(written.size(), 16u) << (key == "\x1b[H" ? "Home: " : "End: ") << testing::PrintToString(written);
+    }
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
+    terminal.type("\r");
+    terminal.wait_end();
+    EXPECT_NE(terminal.shown().find("Error: File '" + answer + ".pf' not found!"), std::string::npos);
+  }
 }
 
 // Ctrl-C, and every signal whose default ends a program, sent while an
