@@ -10,14 +10,19 @@ never narrower than 2 columns: a step to 1 column is 2 columns there.
 
 Each row of the table starts the terminal at a size, prints the lines before
 (line-1, line-2, ...) from the shell command that then starts the program,
-types an answer at the program's first prompt, resizes the terminal in steps
-with pauses, and reads the terminal's history and screen back as text. Each
-row runs twice: first with a stand-in that prints the same prompt and lets the
-terminal echo the keys, which shows what the terminal alone keeps of the lines
-before, then with fontpack. fontpack passes a row when it shows exactly the
+types or pastes an answer at the program's first prompt, resizes the terminal
+and presses editing keys in steps with pauses, and reads the terminal's
+history and screen back as text. Each row runs twice: first with a stand-in
+that prints the same prompt and lets the terminal echo the keys, which shows
+what the terminal alone keeps of the lines before, then with fontpack. Either
+run fails the row when what was typed does not show, the terminal does not
+take a size or what it shows does not settle, and the stand-in's when no row
+starts as the prompt does. fontpack passes a row when it shows exactly the
 lines before that the terminal alone kept, the prompt once, the rows from the
-prompt's row on reading the prompt and the answer as typed, and after Enter,
-Enter names the answer as the file it did not find.
+prompt's row on reading the prompt and the answer as the keys left it, and
+after Enter, Enter the whole history and screen read, from the prompt on, the
+prompt and that answer once, the second prompt and the message that names the
+answer as the file not found.
 
 Every wait is for something the terminal shows, bounded; the one fixed wait is
 the room a resize needs to settle (the program waits 300 ms after the last
@@ -43,24 +48,36 @@ import tempfile
 import termios
 import threading
 import time
+import unicodedata
 
 PROMPT = 'Enter PF font file name: '
 PROMPT_JOINED = PROMPT.replace(' ', '')
+SECOND_PROMPT_JOINED = 'EnterFNTfilename:'
 ALPHABET = 'abcdefghijklmnopqrstuvwxyz0123456789'
 STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 
 # A row: its name, the size it starts at (COLSxROWS), the lines printed before
-# the program, the characters typed at the prompt, and the steps: 'WxH' resizes
-# (and pauses 30 ms), a number pauses that many seconds, 'keys:N' types N more
-# keys (uppercase, so they stand out), one every 15 ms while the steps after
-# it run. stale_start names the terminals where a stale copy of the
-# drawing's start may stand directly above it: where the cursor's column
-# after a resize is the same whether the terminal cut its rows or wrapped
-# them again, so that the program cannot tell which is true and goes up the
-# fewer rows, and in GNU screen, which loses the joins of a line it wraps
-# again several times (the terminal alone shows that line broken).
+# the program, what is typed at the prompt (a count of characters, or the text
+# itself), and the steps: 'WxH' resizes (and pauses 30 ms), a number pauses
+# that many seconds, 'settle' waits for the terminal to settle as after the
+# last step, 'keys:N' types N more keys (uppercase, so they stand out), one
+# every 15 ms while the steps after it run, and 'key:Home', 'key:End' and
+# 'key:Delete' press that key once the keys before it are typed. The answer
+# expected follows the keys at the cursor's place. tie_width is the width
+# at which a resize leaves the cursor's column the same whether the terminal
+# cut its rows or wrapped them again, so that the program cannot tell which
+# is true and goes up the fewer rows: one copy of the drawing's first row at
+# that width may then stand directly above the drawing, and no more.
+# stale_start names the terminals where a stale copy of any part of the
+# drawing's start may stand there: GNU screen loses the joins of a line it
+# wraps again several times (the terminal alone shows that line broken).
+# A pasted row writes what is typed at the prompt in one go. A row taller
+# than the screen prints enough lines before for GNU screen to keep the
+# prompt's row: after a resize it keeps no more rows than its history held
+# and the new height, the newest.
 ALL = ('tmux', 'screen', 'xterm', 'vte')
-Row = collections.namedtuple('Row', 'name size lines typed steps stale_start', defaults=((),))
+Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted',
+                             defaults=((), None, False))
 FIVE_AT_A_TIME = [f'{w}x24' for w in range(75, 29, -5)] + ['0.3'] + [f'{w}x24' for w in range(35, 81, 5)]
 ROWS = [
     Row('cut rows, narrower', '80x10', 3, 60, ['60x10']),
@@ -71,18 +88,68 @@ ROWS = [
     Row('one row narrowed to half', '80x24', 1, 51, ['40x24']),
     Row('through tiny widths', '36x15', 2, 77, ['74x15', '0.5', '5x15', '0.5', '13x15']),
     Row('five columns at a time', '80x24', 2, 120, FIVE_AT_A_TIME, ('screen',)),
-    Row('both readings remain', '80x24', 2, 72, ['40x24'], ALL),
+    Row('both readings remain', '80x24', 2, 72, ['40x24'], tie_width=40),
     Row('a shorter, wider terminal after one two columns wide', '46x3', 3, 0, ['2x5', '0.3', '54x9']),
     Row('shorter and taller', '80x24', 5, 200, ['80x10', '0.3', '80x24']),
     Row('keys typed while the width changes', '80x24', 2, 10, ['keys:20', '80x24', '57x24', '33x24', '0.3']),
     Row('narrower and taller at once', '45x9', 2, 30, ['41x14']),
-    Row("narrower once, with text after the cursor's row", '60x10', 0, 40, ['30x10'], ALL),
+    Row("narrower once, with text after the cursor's row", '60x10', 0, 40, ['30x10'], tie_width=30),
     Row("narrower at the screen's bottom", '60x6', 8, 80, ['30x6', '0.3', '60x6']),
+    Row('taller than the screen, narrower', '30x6', 5, 200, ['20x6']),
+    Row('taller than the screen, Home before narrower and End after', '30x6', 5, 200,
+        ['key:Home', 'settle', '20x6', 'settle', 'key:End']),
+    Row('pasted at once, taller than the screen', '40x5', 2, 250, [], pasted=True),
+    Row('taller than the screen once narrower, then Home and End', '80x12', 14, 300,
+        ['30x6', 'settle', 'key:Home', 'settle', 'key:End']),
+    Row("a wide character moved off the row's last column by Delete at Home", '80x10', 2, 'a' * 55 + '漢字',
+        ['key:Home', 'key:Delete']),
+    Row('a tie, then wider twice', '80x24', 2, 60, ['40x24', '0.5', '57x24', '0.5', '80x24'], tie_width=40),
+    Row('shorter, then taller than before', '80x24', 5, 150, ['80x6', '0.5', '80x30']),
 ]
 
 
 def answer_of(n):
     return (ALPHABET * (n // len(ALPHABET) + 1))[:n]
+
+
+def typed_of(row):
+    return answer_of(row.typed) if isinstance(row.typed, int) else row.typed
+
+
+class Answer:
+    """The answer as the keys make it, and the cursor's place in it."""
+
+    def __init__(self, text):
+        self.text, self.cursor = text, len(text)
+
+    def type(self, text):
+        self.text = self.text[:self.cursor] + text + self.text[self.cursor:]
+        self.cursor += len(text)
+
+    def key(self, name):
+        if name == 'Home':
+            self.cursor = 0
+        elif name == 'End':
+            self.cursor = len(self.text)
+        elif name == 'Delete':
+            self.text = self.text[:self.cursor] + self.text[self.cursor + 1:]
+        else:
+            raise ValueError(f'no key {name}')
+
+
+def columns(character):
+    return 2 if unicodedata.east_asian_width(character) in 'WF' else 1
+
+
+def first_row(text, width):
+    """The first row of text wrapped at width: a wide character that does not
+    fit in the last column starts the next row."""
+    used = 0
+    for at, character in enumerate(text):
+        used += columns(character)
+        if used > width:
+            return text[:at]
+    return text
 
 
 def size_of(text):
@@ -133,6 +200,54 @@ class Xvfb:
             self.close()
             raise RuntimeError('Xvfb did not start')
         self.display = ':' + number.decode().strip()
+        self.keyed, self.keyed_lock = set(), threading.Lock()
+
+    def x11(self):
+        import ctypes
+        x11 = ctypes.CDLL('libX11.so.6')
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError(f'no connection to the X display {self.display}')
+        return ctypes, x11, ctypes.c_void_p(display)
+
+    def key_for(self, text):
+        """Gives each character of text beyond ASCII a keycode of its own, so
+        that xdotool types it without changing the keyboard for that one key,
+        a change the terminal may read only after the key."""
+        with self.keyed_lock:
+            wanted = sorted({c for c in text if ord(c) > 127} - self.keyed)
+            if not wanted:
+                return
+            ctypes, x11, display = self.x11()
+            low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            count = high.value - low.value + 1
+            symbols = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+            free = [low.value + i for i in range(count)
+                    if not any(symbols[i * per.value + j] for j in range(per.value))]
+            x11.XFree(symbols)
+            if len(free) < len(wanted):
+                x11.XCloseDisplay(display)
+                raise RuntimeError('no keycodes left for ' + ''.join(wanted))
+            for code, character in zip(free, wanted):
+                symbol = ord(character) if ord(character) < 256 else 0x1000000 + ord(character)
+                x11.XChangeKeyboardMapping(display, code, 1, (ctypes.c_ulong * 1)(symbol), 1)
+            x11.XSync(display, 0)
+            x11.XCloseDisplay(display)
+            self.keyed.update(wanted)
+
+    def paste_from(self, text):
+        """Puts text into the first cut buffer, which holds Latin-1: only
+        ASCII pastes as itself."""
+        if not text.isascii():
+            raise RuntimeError(f'{text!r} cannot be pasted from a cut buffer')
+        ctypes, x11, display = self.x11()
+        data = text.encode()
+        x11.XStoreBytes(display, data, len(data))
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
 
     def close(self):
         stop(self.proc)
@@ -144,6 +259,15 @@ class Terminal:
 
     def sleep(self, seconds):
         time.sleep(seconds)
+
+    def paste(self, text):
+        """Writes text to the program in one go: one command's keys are."""
+        self.type(text)
+
+    @staticmethod
+    def shows(text):
+        """text as a read gives it back."""
+        return text
 
 
 class Tmux(Terminal):
@@ -164,6 +288,9 @@ class Tmux(Terminal):
 
     def enter(self):
         run(*self.tmux, 'send-keys', 'Enter')
+
+    def key(self, name):
+        run(*self.tmux, 'send-keys', {'Delete': 'DC'}.get(name, name))
 
     def resize(self, cols, rows):
         run(*self.tmux, 'resize-window', '-x', str(cols), '-y', str(rows))
@@ -210,7 +337,7 @@ class Screen(Tmux):
         while not os.path.exists(second) and time.monotonic() < deadline:
             time.sleep(0.01)
         try:
-            with open(first, errors='replace') as f:
+            with open(first, encoding='latin-1') as f:
                 return f.read().split('\n')
         except FileNotFoundError:
             return []
@@ -219,6 +346,12 @@ class Screen(Tmux):
                 if os.path.exists(name):
                     os.unlink(name)
 
+    @staticmethod
+    def shows(text):
+        """hardcopy writes a byte a cell: each character's lowest byte, and
+        0xFF in a wide character's second cell."""
+        return ''.join(c if ord(c) < 256 else chr(ord(c) & 0xFF) + '\xff' * (columns(c) - 1) for c in text)
+
     def close(self):
         self.screen('quit')
         super().close()
@@ -226,10 +359,11 @@ class Screen(Tmux):
 
 class Xterm(Terminal):
     """xterm prints its saved lines and screen as text through a command that
-    renames the file once it is written whole."""
+    renames the file once it is written whole, with U+FFFF in a wide
+    character's second cell."""
 
     def __init__(self, work, xvfb):
-        self.work = work
+        self.work, self.xvfb = work, xvfb
         self.env = dict(os.environ, DISPLAY=xvfb.display)
         self.printed = os.path.join(work, 'printed')
         self.proc = None
@@ -240,7 +374,7 @@ class Xterm(Terminal):
         resources = {
             'printerCommand': 'cat > {0}.tmp && mv {0}.tmp {0}'.format(shlex.quote(self.printed)),
             'printAttributes': '0', 'allowSendEvents': 'true', 'saveLines': '5000',
-            'VT100.translations': '#override <Key>F12: print-everything()',
+            'VT100.translations': '#override <Key>F12: print-everything()\\n<Key>F11: insert-selection(CUT_BUFFER0)',
         }
         argv = ['xterm', '-geometry', f'{cols}x{rows}', '-T', title]
         for key, value in resources.items():
@@ -260,10 +394,19 @@ class Xterm(Terminal):
         run('xdotool', *argv, env=self.env)
 
     def type(self, text):
+        self.xvfb.key_for(text)
         self.xdotool('type', '--window', self.window, '--delay', '1', text)
+
+    def paste(self, text):
+        """Pastes text from the first cut buffer, in one write."""
+        self.xvfb.paste_from(text)
+        self.xdotool('key', '--window', self.window, 'F11')
 
     def enter(self):
         self.xdotool('key', '--window', self.window, 'Return')
+
+    def key(self, name):
+        self.xdotool('key', '--window', self.window, name)
 
     def resize(self, cols, rows):
         self.xdotool('windowsize', '--usehints', self.window, str(cols), str(rows))
@@ -278,7 +421,7 @@ class Xterm(Terminal):
             time.sleep(0.01)
         try:
             with open(self.printed, errors='replace') as f:
-                return f.read().split('\n')
+                return f.read().replace('\uffff', '').split('\n')
         except FileNotFoundError:
             return []
 
@@ -337,6 +480,9 @@ class Vte(Terminal):
 
     def enter(self):
         self.terminal.feed_child(b'\r')
+
+    def key(self, name):
+        self.terminal.feed_child({'Home': b'\x1b[H', 'End': b'\x1b[F', 'Delete': b'\x1b[3~'}[name])
 
     def resize(self, cols, rows):
         cols = max(cols, 2)  # VTE is never narrower
@@ -403,25 +549,52 @@ def wait_for(term, condition, seconds):
 
 
 class Keys:
-    """Keys typed one at a time at set moments while the steps run."""
+    """Keys typed one at a time at set moments while the steps run, in the
+    order they were added."""
 
     def __init__(self, term):
         self.term, self.due = term, []
 
     def add(self, text, every):
         start = time.monotonic()
-        self.due += [(start + i * every, key) for i, key in enumerate(text)]
+        self.due += [(start + i * every, lambda key=key: self.term.type(key)) for i, key in enumerate(text)]
+
+    def add_key(self, name):
+        """A named key, pressed once the keys before it are typed."""
+        at = max([time.monotonic()] + [when for when, _ in self.due[-1:]])
+        self.due.append((at, lambda: self.term.key(name)))
 
     def pause(self, seconds, until_typed=False):
         deadline = time.monotonic() + seconds
         while True:
             now = time.monotonic()
             while self.due and self.due[0][0] <= now:
-                self.term.type(self.due.pop(0)[1])
+                self.due.pop(0)[1]()
             if now >= deadline and not (until_typed and self.due):
                 return
             wake = min([deadline] + [when for when, _ in self.due[:1]])
             self.term.sleep(max(0.001, min(wake - now, 0.05)))
+
+
+def settle(term, tty, size, resized_at, slow, problems):
+    """What the terminal shows once the last resize has settled: at least a
+    second after it, then until the terminal shows the same for half a
+    second."""
+    if not wait_for(term, lambda: tty.size() == size, 10 * slow):
+        problems.append('the terminal did not take the size %dx%d: it has %dx%d' % (size + tty.size()))
+    settled_at = resized_at + 1.0 * slow
+    last, same_since = None, time.monotonic()
+    deadline = time.monotonic() + 15 * slow
+    while True:
+        now, now_shown = time.monotonic(), term.read()
+        if now_shown != last:
+            last, same_since = now_shown, now
+        elif now >= settled_at and now - same_since >= 0.5 * slow:
+            return last
+        if now > deadline:
+            problems.append('what the terminal shows kept changing')
+            return last
+        term.sleep(0.1)
 
 
 Outcome = collections.namedtuple('Outcome', 'rows after answer problems')
@@ -429,9 +602,10 @@ OPEN = set()  # the terminals open now, closed at the end whatever happens
 OPEN_LOCK = threading.Lock()
 
 
-def run_once(make_terminal, row, program, is_fontpack, slow, work):
+def run_once(make_terminal, row, program, is_fontpack, slow, work, relay=()):
     """One run of a row with one program: the rows shown once the resizes have
-    settled and, for fontpack, after Enter, Enter."""
+    settled and, for fontpack, after Enter, Enter. A relay, if given, is the
+    command that stands between the terminal and the program's shell."""
     problems = []
     scratch = tempfile.mkdtemp(prefix='scratch-', dir=work)  # the program's folder, empty
     own = tempfile.mkdtemp(prefix='run-', dir=work)  # the terminal's and this run's files
@@ -442,12 +616,12 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work):
              f'{shlex.quote(signals_file)}; exec {shlex.join(program)}')
     before = ''.join(f'line-{i}\\n' for i in range(1, row.lines + 1))
     command = (f"printf '{before}'; " if before else '') + \
-        f'env --default-signal sh -c {shlex.quote(inner)}; exec sleep 60'
+        f'{shlex.join([*relay, "env", "--default-signal", "sh", "-c", inner])}; exec sleep 60'
     term = make_terminal(own)
     with OPEN_LOCK:
         OPEN.add(term)
     tty = None
-    answer = answer_of(row.typed)
+    answer = Answer(typed_of(row))
     try:
         cols, rows = size_of(row.size)
         term.start(cols, rows, scratch, command)
@@ -461,24 +635,32 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work):
                 return None
         got = wait_for(term, started, 30 * slow)
         if not got:
-            return Outcome(shown(term.read()), [], answer, ['the program did not start'])
+            return Outcome(shown(term.read()), [], answer.text, ['the program did not start'])
         pid, signals = got
         if any(line.split()[1].strip('0') for line in signals.splitlines()):
             problems.append('the program was started with signals ignored or blocked: ' + signals.replace('\n', ' '))
         tty = Tty(pid)
         if not wait_for(term, lambda: PROMPT_JOINED in joined(term.read()) and (tty.raw() or not is_fontpack),
                         30 * slow):
-            return Outcome(shown(term.read()), [], answer, problems + ['no prompt showed'])
-        if answer:
-            term.type(answer)
-            wait_for(term, lambda: joined(term.read()).endswith(PROMPT_JOINED + answer), 10 * slow)
+            return Outcome(shown(term.read()), [], answer.text, problems + ['no prompt showed'])
+        if answer.text:
+            (term.paste if row.pasted else term.type)(answer.text)
+            shown_text = PROMPT_JOINED + term.shows(answer.text)
+            if not wait_for(term, lambda: joined(term.read()).endswith(shown_text), 10 * slow):
+                problems.append('what was typed did not show after the prompt')
         keys = Keys(term)
         last_size, resized_at = (cols, rows), time.monotonic()
         for step in row.steps:
             if step.startswith('keys:'):
                 extra = answer_of(int(step[5:])).upper()
-                answer += extra
+                answer.type(extra)
                 keys.add(extra, 0.015)
+            elif step.startswith('key:'):
+                answer.key(step[4:])
+                keys.add_key(step[4:])
+            elif step == 'settle':
+                keys.pause(0, until_typed=True)
+                settle(term, tty, last_size, resized_at, slow, problems)
             elif 'x' in step:
                 last_size = term.resize(*size_of(step))
                 resized_at = time.monotonic()
@@ -486,31 +668,16 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work):
             else:
                 keys.pause(float(step))
         keys.pause(0, until_typed=True)
-        if not wait_for(term, lambda: tty.size() == last_size, 10 * slow):
-            problems.append('the terminal did not take the size %dx%d: it has %dx%d' % (last_size + tty.size()))
-        # A resize settles: at least a second after the last one, then until
-        # the terminal shows the same for half a second.
-        settled_at = resized_at + 1.0 * slow
-        last, same_since = None, time.monotonic()
-        deadline = time.monotonic() + 15 * slow
-        while True:
-            now, now_shown = time.monotonic(), term.read()
-            if now_shown != last:
-                last, same_since = now_shown, now
-            elif now >= settled_at and now - same_since >= 0.5 * slow:
-                break
-            if now > deadline:
-                problems.append('what the terminal shows kept changing')
-                break
-            term.sleep(0.1)
-        settled = shown(last)
+        settled = shown(settle(term, tty, last_size, resized_at, slow, problems))
+        if not is_fontpack and not split_at_prompt(settled)[1]:
+            problems.append("no row starts as the prompt does")  # nor shows what was kept above it
         after = []
         if is_fontpack:
             term.enter()
             term.enter()
             wait_for(term, lambda: 'notfound!' in joined(term.read()), 15 * slow)
             after = shown(term.read())
-        return Outcome(settled, after, answer, problems)
+        return Outcome(settled, after, answer.text, problems)
     finally:
         if tty:
             tty.close()
@@ -521,28 +688,55 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work):
         shutil.rmtree(own, ignore_errors=True)
 
 
-def judge(kind, row, alone, fontpack):
-    """Why fontpack's run fails the row, given what the terminal alone kept."""
+def without_copy(kind, row, got, answer, shows):
+    """The text from the prompt's row on, without the stale copy of the
+    drawing's start that the row allows directly above the drawing."""
+    last_prompt = got.rfind(PROMPT_JOINED)
+    copy = got[:last_prompt]
+    if row.tie_width:
+        allowed = copy == joined([shows(first_row(PROMPT + answer, row.tie_width))])
+    else:
+        allowed = kind in row.stale_start and (PROMPT_JOINED + shows(answer)).startswith(copy)
+    return got[last_prompt:] if last_prompt > 0 and allowed else got
+
+
+def differs(got, expected):
+    parting = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
+    return f'{got!r}, not {expected!r} (from character {parting} on)'
+
+
+def judge(kind, shows, row, alone, fontpack):
+    """Why fontpack's run fails the row, given what the terminal alone kept and
+    how a read shows text."""
     problems = list(fontpack.problems)
     kept, _ = split_at_prompt(alone.rows)
     above, drawing = split_at_prompt(fontpack.rows)
     if above != kept:
         problems.append(f'the rows above the prompt are {above}, not {kept} as the terminal alone kept them')
-    expected = PROMPT_JOINED + fontpack.answer
-    got = joined(drawing)
-    last_prompt = got.rfind(PROMPT_JOINED)
-    if kind in row.stale_start and last_prompt > 0 and expected.startswith(got[:last_prompt]):
-        got = got[last_prompt:]  # a stale copy of the drawing's start
+    expected = PROMPT_JOINED + shows(fontpack.answer)
+    got = without_copy(kind, row, joined(drawing), fontpack.answer, shows)
     count = (joined(above) + got).count(PROMPT_JOINED)
     if count != 1:
         problems.append(f'the prompt shows {count} times')
     if got != expected:
-        parting = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
-        problems.append(f"the rows from the prompt's row on read {got!r}, not {expected!r} "
-                        f"(from character {parting} on)")
-    message = f"Error:File'{fontpack.answer}.pf'notfound!"
-    if message not in joined(fontpack.after):
-        problems.append(f"after Enter, Enter no message names '{fontpack.answer}.pf'")
+        problems.append(f"the rows from the prompt's row on read {differs(got, expected)}")
+    # The whole history and screen after Enter, Enter: the lines before as
+    # the terminal alone kept them, then the prompt and the answer once, the
+    # second prompt and the message.
+    story = joined(fontpack.after)
+    at = story.find(PROMPT_JOINED)
+    if at < 0:
+        problems.append('after Enter, Enter the prompt does not show')
+        return problems
+    if story[:at] != joined(kept):
+        problems.append(f'after Enter, Enter the rows above the prompt read {differs(story[:at], joined(kept))}')
+    story = without_copy(kind, row, story[at:], fontpack.answer, shows)
+    count = story.count(PROMPT_JOINED)
+    if count != 1:
+        problems.append(f'after Enter, Enter the prompt shows {count} times')
+    told = expected + SECOND_PROMPT_JOINED + shows(f"Error:File'{fontpack.answer}.pf'notfound!")
+    if story != told:
+        problems.append(f"after Enter, Enter the rows from the prompt's row on read {differs(story, told)}")
     return problems
 
 
@@ -576,16 +770,14 @@ def main():
             except (OSError, RuntimeError) as error:
                 print(f'FAILED: {kind}: no X server: {error}')
                 sys.exit(1)
-        make_terminal = {
-            'tmux': Tmux, 'screen': Screen,
-            'xterm': lambda own: Xterm(own, xvfb), 'vte': lambda own: Vte(own, xvfb),
-        }[kind]
+        kinds = {'tmux': Tmux, 'screen': Screen, 'xterm': Xterm, 'vte': Vte}
+        make_terminal = (lambda own: kinds[kind](own, xvfb)) if xvfb else kinds[kind]
 
         def attempt(row, program, is_fontpack, slowness):
             try:
                 return run_once(make_terminal, row, program, is_fontpack, slowness, work)
             except (OSError, RuntimeError, subprocess.SubprocessError) as error:
-                return Outcome([], [], answer_of(row.typed), [f'the terminal could not be driven: {error!r}'])
+                return Outcome([], [], typed_of(row), [f'the terminal could not be driven: {error!r}'])
         if jobs > 1:
             pool = concurrent.futures.ThreadPoolExecutor(jobs)
             later = lambda *run: pool.submit(attempt, *run).result
@@ -595,7 +787,8 @@ def main():
                 for row in table]
         for row, alone_run, fontpack_run in runs:
             alone, with_fontpack = alone_run(), fontpack_run()
-            problems = alone.problems + judge(kind, row, alone, with_fontpack)
+            problems = ['the terminal alone: ' + problem for problem in alone.problems] + \
+                judge(kind, kinds[kind].shows, row, alone, with_fontpack)
             if problems:
                 failed += 1
                 print(f'FAILED: {kind}: {row.name}: ' + '; '.join(problems))
