@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "dialogue/cursor_query_posix.h"
@@ -43,6 +44,9 @@ Wait wait_for_byte(InputBuffer& input, bool briefly, const sigset_t* mask) {
 }
 
 void draw(const Drawing& drawing) { write_terminal(terminal_bytes(drawing)); }
+
+// A byte that can only be a character typed, or a part of one.
+bool typed_at_end(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 
 // How the terminal treats its rows, as its replies have shown: it stays the
 // same terminal from one answer to the next.
@@ -120,7 +124,20 @@ Answer edit_answer(std::string_view prompt, InputBuffer& input, EditingTerminal&
         continue;
       }
       if (pending.resize != 0) {
-        if (!signals.settled()) {
+        // Characters typed at the answer's end are right at any width: they
+        // show at once, while the resize settles; other keys wait for the
+        // drawing that follows it.
+        const auto settling = signals.settle_resize(input.empty());
+        if (settling == SignalGuard::Settling::Keys) {
+          if (input.read_some() >= 0) {
+            std::string typed;
+            while (!input.empty() && session.typing_at_end() && typed_at_end(input.peek())) typed += static_cast<char>(input.take());
+            if (!typed.empty()) draw(session.type_at_end(typed, screen_size().width));
+            signalled = true;
+          }
+          continue;
+        }
+        if (settling == SignalGuard::Settling::Signal) {
           signalled = true;
           continue;
         }

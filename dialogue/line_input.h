@@ -43,6 +43,7 @@ class InputBuffer {
   // The bytes read and not yet taken.
   std::size_t unread() const { return (end_ - start_) + (back_end_ - back_start_); }
   std::uint8_t take() { return back_start_ < back_end_ ? back_[back_start_++] : bytes_[start_++]; }
+  std::uint8_t peek() const { return back_start_ < back_end_ ? back_[back_start_] : bytes_[start_]; }
 
   // The most bytes put back at once.
   static constexpr std::size_t kPutBackSize = 4096;

@@ -1,6 +1,7 @@
 #include "dialogue/signals_posix.h"
 
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -81,17 +82,24 @@ void SignalGuard::stop() {
   let_through(SIGCONT);
 }
 
-bool SignalGuard::settled() const {
+SignalGuard::Settling SignalGuard::settle_resize(bool keys) const {
   for (int waits = 0; waits < kSettleWaits; ++waits) {
     pending_signals.resize = 0;
-    const int woken = ::pselect(0, nullptr, nullptr, nullptr, &kSettleWait, &unblocked_);
-    if (woken == 0) return true;
+    fd_set readable;
+    FD_ZERO(&readable);
+    if (keys) FD_SET(STDIN_FILENO, &readable);
+    const int woken = ::pselect(keys ? STDIN_FILENO + 1 : 0, &readable, nullptr, nullptr, &kSettleWait, &unblocked_);
+    if (woken == 0) return Settling::Settled;
     if (pending_signals.end != 0 || pending_signals.stop != 0 || pending_signals.resume != 0) {
       pending_signals.resize = 1;
-      return false;
+      return Settling::Signal;
+    }
+    if (woken > 0) {
+      pending_signals.resize = 1;
+      return Settling::Keys;
     }
   }
-  return true;
+  return Settling::Settled;
 }
 
 bool SignalGuard::resized_again() {

@@ -40,13 +40,17 @@ class SignalGuard {
   // the SIGCONT that continued it taken.
   void stop();
 
+  // How a wait for a resize to settle ended: no resize for a while, another
+  // signal to act on first, or keys typed on standard input.
+  enum class Settling { Settled, Signal, Keys };
+
   // Waits until no resize has come for a while, with the signals let
   // through: a terminal multiplexer wraps its rows again at once but may
   // tell its program of a size that follows another closely only up to a
   // quarter of a second later, and what is drawn meanwhile at the size told
-  // lands on rows of another width. False when another signal came, to be
-  // acted on first.
-  bool settled() const;
+  // lands on rows of another width. With `keys`, keys typed meanwhile end
+  // the wait too; the resize is still to be followed.
+  Settling settle_resize(bool keys) const;
 
   // Whether the terminal was resized again, taking that resize's signal.
   static bool resized_again();

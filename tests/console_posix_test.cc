@@ -187,6 +187,12 @@ class Terminal {
     return ::tcgetattr(slave_, &after) == 0 && same_settings(before_, after);
   }
   const std::string& shown() const { return shown_; }
+  // Whether what the program has written so far holds the text.
+  bool shows_now(const std::string& text) {
+    while (read_some(0)) {
+    }
+    return shown_.find(text) != std::string::npos;
+  }
   // What went to a piped standard output alone.
   const std::string& piped_shown() const { return piped_shown_; }
 
@@ -582,6 +588,31 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     EXPECT_NE(terminal.shown().find("Error: File '" + name + ".pf' not found!"), std::string::npos)
         << terminal.shown();
   }
+}
+
+// A drag of the window's edge: a resize every 100 ms, each before the last
+// has settled. Characters typed at the end meanwhile show while the
+// resizes still come, and the answer is followed once they stop.
+TEST(Console, KeysTypedDuringADragShowAtOnce) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.columns = 60, .rows = 10});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("ab");
+  ASSERT_TRUE(terminal.wait_for("ab"));
+  int resizes = 0;
+  const auto drag = [&] {
+    terminal.resize(static_cast<unsigned short>(59 - resizes % 20), 10);
+    ++resizes;
+    std::this_thread::sleep_for(100ms);
+  };
+  for (int i = 0; i < 3; ++i) drag();
+  terminal.type("c");
+  while (resizes < 30 && !terminal.shows_now("abc")) drag();
+  EXPECT_LT(resizes, 30) << "the key showed only after the drag: " << terminal.shown();
+  ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+  terminal.type("\r\r");
+  terminal.wait_end();
+  EXPECT_NE(terminal.shown().find("Error: File 'abc.pf' not found!"), std::string::npos) << terminal.shown();
 }
 
 // The terminal's reply to the question after a resize comes after the

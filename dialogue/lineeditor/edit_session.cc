@@ -21,6 +21,12 @@ void EditSession::sequence_timeout() {
   for (const Key key : decoder_.timeout()) apply(key);
 }
 
+Drawing EditSession::type_at_end(std::string_view bytes, std::size_t width) {
+  const std::size_t before = editor_.text().size();
+  for (const char byte : bytes) feed(static_cast<std::uint8_t>(byte));
+  return screen_.type_at_end(editor_, std::string_view(editor_.text()).substr(before), width);
+}
+
 Drawing EditSession::redraw_at_end(ScreenSize size) {
   LineEditor at_end = editor_;
   at_end.apply(Key{KeyKind::End});

@@ -35,6 +35,14 @@ class EditSession {
   // The drawing with the cursor at the answer's end, where the shell goes
   // on when the program stops or ends by a signal.
   Drawing redraw_at_end(ScreenSize size);
+  // Whether a character typed now goes at the answer's end, with no
+  // sequence begun.
+  bool typing_at_end() const { return editor_.cursor() == editor_.text().size() && !decoder_.pending(); }
+  // Types the bytes of characters at the answer's end, as typed while the
+  // terminal was resized and the resize is not yet followed: the drawing
+  // is the characters that went in, at the cursor, right at any width.
+  // `width`: the terminal's width as they are typed.
+  Drawing type_at_end(std::string_view bytes, std::size_t width);
   // The whole answer and one line break.
   Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.

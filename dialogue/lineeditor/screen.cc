@@ -61,6 +61,18 @@ Screen::Position position_of(std::string_view text, const std::vector<std::size_
   return {row, columns_of(text, starts[row], at, width)};
 }
 
+// Where the cursor goes from `from` as `text` is written there at `width`:
+// the column is the width while a wrap is pending.
+Screen::Position advance(Screen::Position from, std::string_view text, std::size_t width) {
+  for (std::size_t i = 0; i < text.size(); i += char_length(text, i)) {
+    const std::size_t wide = columns_in(text, i, width);
+    if (wide == 0) continue;
+    if (from.column + wide > width) from = {from.row + 1, 0};
+    from.column += wide;
+  }
+  return from;
+}
+
 }  // namespace
 
 Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known) {
@@ -112,8 +124,14 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
   else if (rest_changed && same > 0) begin = character_at(text, want.starts, same - 1, width);
   Position at = position_of(text, want.starts, begin, width);
   // A row the terminal did not wrap into is written from the end of the
-  // row before, so that the terminal joins the two.
-  if (begin < text.size() && at.column == 0 && at.row > 0 && (at.row > joined_.size() || !joined_[at.row - 1])) {
+  // row before, so that the terminal joins the two, and so is one after a
+  // row that now ends sooner, whose last column is to be erased.
+  const auto row_before_changes = [&](std::size_t row) {
+    if (row > joined_.size() || !joined_[row - 1]) return true;
+    const std::size_t columns = columns_of(text, want.starts[row - 1], want.starts[row], width);
+    return row - 1 < old_columns.size() && old_columns[row - 1] > columns;
+  };
+  if (begin < text.size() && at.column == 0 && at.row > 0 && row_before_changes(at.row)) {
     std::size_t last = want.starts[at.row - 1];
     for (std::size_t i = last; i < want.starts[at.row]; i += char_length(text, i)) {
       if (columns_in(text, i, width) > 0) last = i;
@@ -329,8 +347,10 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
     target = show_above();
   }
   move(out, target);
-  line_ = text;
-  line_cursor_ = cursor_at;
+  // The terminal's line: the rows above the screen, then what its rows
+  // show, which is the rest of the text but while the cursor is above.
+  line_ = text.substr(0, screen_from_) + shown_;
+  line_cursor_ = screen_from_ + (cursor_at - view_from_);
 }
 void Screen::sized(ScreenSize size) {
   width_ = std::max<std::size_t>(size.width, 1);
@@ -342,7 +362,19 @@ Readings Screen::readings(ScreenSize size) const {
   const Position rewrapped = position_of(line_, wrap_starts(line_, width), line_cursor_, width);
   // Cut, the rows from the line's start stay, above the screen's top too.
   Readings out{rewrapped.row, rewrapped.column, above_.size() + cursor_.row, std::min(cursor_.column, width - 1)};
-  if (slot0_screen_row_ && size.height == height_) out.cut_row = *slot0_screen_row_ + cursor_.row;
+  if (typed_from_) {
+    // The rows cut, and then what was typed written on at the widths the
+    // terminal had, each time from a cursor held within the width.
+    Position typed = *typed_from_;
+    for (const Typed& part : typed_) {
+      const std::size_t at_width = std::max<std::size_t>(part.width, 1);
+      typed = advance({typed.row, std::min(typed.column, at_width - 1)}, part.text, at_width);
+    }
+    out.cut_rows = typed.row;
+    out.cut_column = std::min(typed.column, width - 1);
+  } else if (slot0_screen_row_ && size.height == height_) {
+    out.cut_row = *slot0_screen_row_ + cursor_.row;
+  }
   if (!copy_.empty()) {
     const std::string joined = copy_ + line_;
     const Position place = position_of(joined, wrap_starts(joined, width), copy_.size() + line_cursor_, width);
@@ -384,7 +416,19 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     followed = reply ? Followed{static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up), true}
                      : Followed{static_cast<std::ptrdiff_t>(cursor_.row), false};
   } else {
-    const Readings readings = this->readings(size);
+    Readings readings = this->readings(size);
+    if (reply && typed_from_ && reply->column != readings.cut_column) {
+      // Where the characters typed during the resize went depends on when
+      // the terminal took the new width: any of them may have been written
+      // at the width before and the rest at the new one.
+      // Of those that give the reply's column, the one with the fewest rows.
+      for (const Position place : typed_cut_places(width)) {
+        if (place.column != reply->column) continue;
+        if (readings.cut_column == reply->column && readings.cut_rows <= place.row) continue;
+        readings.cut_rows = place.row;
+        readings.cut_column = place.column;
+      }
+    }
     followed = follow_rule(readings, reply, reflow_);
     const bool rewrapped = reply && reply->column == readings.rewrapped_column;
     const bool cut = reply && reply->column == readings.cut_column;
@@ -403,7 +447,12 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       const std::string line = followed.over_copy ? copy_ + line_ : line_;
       const std::size_t skipped = line.size() - line_.size();
       rows.clear();
-      for (const std::size_t start : wrap_starts(line, width)) rows.push_back(start > skipped ? start - skipped : 0);
+      // Where the terminal's rows start in the text: past the rows above
+      // the screen, its line goes on with what the screen's rows showed.
+      for (std::size_t start : wrap_starts(line, width)) {
+        start = start > skipped ? start - skipped : 0;
+        rows.push_back(start < screen_from_ ? start : view_from_ + (start - screen_from_));
+      }
     }
     if (followed.over_copy) copy_.clear();
   }
@@ -412,6 +461,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   above_.clear();
   screen_from_ = 0;
   slot0_screen_row_.reset();
+  typed_from_.reset();
+  typed_.clear();
   if (followed.from_reply) {
     // Rows above the screen's top are the terminal's to keep: the drawing
     // goes on from the screen's first row, with what follows them.
@@ -443,6 +494,30 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   }
   draw(out, editor, editor.cursor(), true, false, room);
   return out;
+}
+
+std::vector<Screen::Position> Screen::typed_cut_places(std::size_t width) const {
+  std::string typed;
+  for (const Typed& part : typed_) typed += part.text;
+  std::vector<Position> places;
+  for (std::size_t split = 0; split <= typed.size(); split = split < typed.size() ? split + char_length(typed, split) : split + 1) {
+    const Position before = advance(*typed_from_, std::string_view(typed).substr(0, split), width_);
+    const Position after =
+        advance({before.row, std::min(before.column, width - 1)}, std::string_view(typed).substr(split), width);
+    places.push_back({after.row, std::min(after.column, width - 1)});
+  }
+  return places;
+}
+
+Drawing Screen::type_at_end(const LineEditor& editor, std::string_view typed, std::size_t width) {
+  if (typed.empty() || width_ == 0) return {};
+  if (!typed_from_) typed_from_ = Position{above_.size() + cursor_.row, cursor_.column};
+  typed_.push_back({width, std::string(typed)});
+  // The drawing as it would be at the width drawn at, for a resize that
+  // leaves the width as it was.
+  Drawing unwritten;
+  draw(unwritten, editor, editor.cursor(), true, true);
+  return {{DrawKind::Text, 0, std::string(typed)}};
 }
 
 Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
@@ -491,6 +566,8 @@ void Screen::restart() {
   wrap_pending_ = false;
   fresh_ = false;
   slot0_screen_row_.reset();
+  typed_from_.reset();
+  typed_.clear();
   copy_.clear();
 }
 

@@ -108,6 +108,12 @@ class Screen {
   // were, and the drawing starts the cursor's row count up.
   Drawing follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply);
 
+  // Characters typed at the answer's end while a resize is still to be
+  // followed: they are written at the cursor, right at any width, and the
+  // resize's readings count them, as written at `width`, the terminal's
+  // width then.
+  Drawing type_at_end(const LineEditor& editor, std::string_view typed, std::size_t width);
+
   // Shows the whole answer, its rows from the scrollback's on, and ends it
   // with one line break.
   Drawing finish(const LineEditor& editor, ScreenSize size);
@@ -183,6 +189,18 @@ class Screen {
   bool fresh_ = false;                    // nothing drawn yet since the cursor's row was taken
   // The screen row of slot 0, once a reply has shown it.
   std::optional<std::size_t> slot0_screen_row_;
+  // Where the cursor was, its row counted from the line's first, when
+  // characters were typed at the end before a resize was followed, and
+  // those characters.
+  std::optional<Position> typed_from_;
+  struct Typed {
+    std::size_t width;
+    std::string text;
+  };
+  std::vector<Typed> typed_;
+  // Where a terminal that cuts its rows may have the cursor now, at
+  // `width`, after those characters.
+  std::vector<Position> typed_cut_places(std::size_t width) const;
   // A copy of the drawing's start that a resize may have left above it,
   // joined to it by a terminal that reflows.
   std::string copy_;

@@ -117,6 +117,12 @@ TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
   EXPECT_EQ(wide.key({KeyKind::Delete}).last(), "\"bc\xe6\xbc\xa2\" NL K A1 C2");
   // One more, and it goes to the next row again.
   EXPECT_EQ(wide.type("a").last(), "\"abc\" K \"\xe6\xbc\xa2\" A1 C3");
+  // A full row that now ends a column sooner, its bytes the same up to the
+  // wide character: written from its last character, after which the
+  // column left is erased.
+  Typing same("P>", {6, 5});
+  same.paste("aaaa\xe6\xbc\xa2").key({KeyKind::Home});
+  EXPECT_EQ(same.key({KeyKind::Delete}).last(), "C4 \"a\" K \"\xe6\xbc\xa2\" A1");
   // A combining mark takes no column.
   EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "\"e\xcc\x81\"");
   // A wide character that ends at the margin puts the cursor on the next row.
