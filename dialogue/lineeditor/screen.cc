@@ -271,6 +271,17 @@ Screen::Rows Screen::rows_from(std::string_view text, std::size_t from, std::siz
   return rows;
 }
 
+std::size_t Screen::on_screen_from(std::string_view text) const {
+  // After an edit above, at a character's start: marks whose character is
+  // above the screen stay there.
+  std::size_t from = std::min(screen_from_, text.size());
+  if (from == 0) return 0;
+  std::size_t at = above_.empty() ? 0 : std::min(above_.back(), from);
+  while (at < from) at += char_length(text, at);
+  while (at < text.size() && char_columns(text, at, char_length(text, at)) == 0) at += char_length(text, at);
+  return at;
+}
+
 std::vector<std::size_t> Screen::terminal_rows() const {
   std::vector<std::size_t> rows = above_;
   for (const std::size_t start : shown_starts_) rows.push_back(view_from_ + start);
@@ -287,10 +298,7 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
   const std::size_t cursor_at = prompt_.size() + cursor;
   // The screen's rows go on where those above it end, at a character's
   // start even after an edit above.
-  screen_from_ = std::min(screen_from_, text.size());
-  if (screen_from_ > 0 && screen_from_ < text.size()) {
-    screen_from_ = character_at(text, {0}, screen_from_, std::max<std::size_t>(text.size(), 1) * 2);
-  }
+  screen_from_ = on_screen_from(text);
   const auto place = [&](const Rows& rows) {
     Position at = position_of(rows.text, rows.starts, cursor_at - rows.from, width);
     if (at.column >= width) at = {at.row + 1, 0};
@@ -314,15 +322,21 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
     return place(rows);
   };
   Position target{0, 0};
-  if (cursor_at >= screen_from_) {
+  // A cursor at the end of a text that now ends on a row above the screen
+  // is on that row, unless the row is full.
+  const bool after_full_row_above = cursor_at == text.size() && cursor_at == screen_from_ && !above_.empty() &&
+                                    columns_of(text, above_.back(), text.size(), width) >= width;
+  if (cursor_at > screen_from_ || (cursor_at == screen_from_ && (cursor_at < text.size() || above_.empty() ||
+                                                                  after_full_row_above))) {
     Rows rows = rows_from(text, screen_from_, static_cast<std::size_t>(-1));
     target = place(rows);
     // A cursor after a full row is on the next, on a space written there
     // so that the terminal wraps the row into it.
-    if (space && target.row == rows.starts.size()) {
+    if (space && (target.row == rows.starts.size() || after_full_row_above)) {
+      if (!rows.text.empty()) rows.starts.push_back(rows.text.size());
       rows.text += ' ';
-      rows.starts.push_back(rows.text.size() - 1);
       text += ' ';
+      target = {rows.starts.size() - 1, 0};
     }
     if (rows.starts.size() > room) {
       // The rows that do not fit wait, unwritten, for the next drawing:
@@ -448,10 +462,12 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       const std::size_t skipped = line.size() - line_.size();
       rows.clear();
       // Where the terminal's rows start in the text: past the rows above
-      // the screen, its line goes on with what the screen's rows showed.
+      // the screen, its line goes on with what the screen's rows showed,
+      // rows from the cursor's on while it was above them. The drawing goes
+      // on after the rows above, not with those rows again.
       for (std::size_t start : wrap_starts(line, width)) {
         start = start > skipped ? start - skipped : 0;
-        rows.push_back(start < screen_from_ ? start : view_from_ + (start - screen_from_));
+        rows.push_back(start < screen_from_ ? start : std::max(view_from_ + (start - screen_from_), screen_from_));
       }
     }
     if (followed.over_copy) copy_.clear();
@@ -527,7 +543,7 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // scrollback's on.
   std::string text(prompt_);
   text += editor.text();
-  screen_from_ = std::min(screen_from_, text.size());
+  screen_from_ = on_screen_from(text);
   const Rows want = rows_from(text, screen_from_, static_cast<std::size_t>(-1));
   view_from_ = screen_from_;
   update(out, want, true);
@@ -542,6 +558,12 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
     move(out, {end_row, 0});
     out.push_back({DrawKind::EraseRow});
     out.push_back({DrawKind::Text, 0, std::string(end_text)});
+  } else if (end_text.empty() && screen_from_ > 0) {
+    // The answer's last row left the screen's top: the row after it, where
+    // the cursor's space stood, is the next line's.
+    move(out, {end_row, 0});
+    restart();
+    return out;
   } else if (cursor_.row != end_row || (end_column < width && cursor_.column != end_column)) {
     move(out, {end_row, std::min(end_column, width - 1)});
   }

@@ -144,6 +144,8 @@ class Screen {
   };
   // The rows of text[from, ...) at width_, no more than `most`.
   Rows rows_from(std::string_view text, std::size_t from, std::size_t most) const;
+  // Where the screen's rows now start in the prompt and the answer.
+  std::size_t on_screen_from(std::string_view text) const;
   // Where each of the terminal's rows of the drawing starts, from its first
   // row, above the screen too.
   std::vector<std::size_t> terminal_rows() const;
