@@ -71,13 +71,17 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # stale_start names the terminals where a stale copy of any part of the
 # drawing's start may stand there: GNU screen loses the joins of a line it
 # wraps again several times (the terminal alone shows that line broken).
-# A pasted row writes what is typed at the prompt in one go. A row taller
+# cut_history names the terminals that cut the rows of their history at a
+# narrower width, hiding their ends where no program can write them again:
+# there the rows from the prompt's row on may lack what that hides, but no
+# more, and nothing may stand there twice. A pasted row writes what is
+# typed at the prompt in one go. A row taller
 # than the screen prints enough lines before for GNU screen to keep the
 # prompt's row: after a resize it keeps no more rows than its history held
 # and the new height, the newest.
 ALL = ('tmux', 'screen', 'xterm', 'vte')
-Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted',
-                             defaults=((), None, False))
+Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted cut_history',
+                             defaults=((), None, False, ()))
 FIVE_AT_A_TIME = [f'{w}x24' for w in range(75, 29, -5)] + ['0.3'] + [f'{w}x24' for w in range(35, 81, 5)]
 ROWS = [
     Row('cut rows, narrower', '80x10', 3, 60, ['60x10']),
@@ -95,12 +99,14 @@ ROWS = [
     Row('narrower and taller at once', '45x9', 2, 30, ['41x14']),
     Row("narrower once, with text after the cursor's row", '60x10', 0, 40, ['30x10'], tie_width=30),
     Row("narrower at the screen's bottom", '60x6', 8, 80, ['30x6', '0.3', '60x6']),
-    Row('taller than the screen, narrower', '30x6', 5, 200, ['20x6']),
-    Row('taller than the screen, Home before narrower and End after', '30x6', 5, 200,
-        ['key:Home', 'settle', '20x6', 'settle', 'key:End']),
+    Row('taller than the screen, narrower', '30x6', 5, 200, ['20x6'], cut_history=('xterm',)),
+    Row('taller than the screen, Home and End before narrower', '30x6', 5, 200,
+        ['key:Home', 'settle', 'key:End', 'settle', '20x6'], cut_history=('xterm',)),
+    Row('taller than the screen, Home before wider and End after', '30x6', 5, 200,
+        ['key:Home', 'settle', '40x6', 'settle', 'key:End']),
     Row('pasted at once, taller than the screen', '40x5', 2, 250, [], pasted=True),
     Row('taller than the screen once narrower, then Home and End', '80x12', 14, 300,
-        ['30x6', 'settle', 'key:Home', 'settle', 'key:End']),
+        ['30x6', 'settle', 'key:Home', 'settle', 'key:End'], cut_history=('xterm',)),
     Row("a wide character moved off the row's last column by Delete at Home", '80x10', 2, 'a' * 55 + '漢字',
         ['key:Home', 'key:Delete']),
     Row('a tie, then wider twice', '80x24', 2, 60, ['40x24', '0.5', '57x24', '0.5', '80x24'], tie_width=40),
@@ -700,6 +706,21 @@ def without_copy(kind, row, got, answer, shows):
     return got[last_prompt:] if last_prompt > 0 and allowed else got
 
 
+def reads_as(kind, row, got, expected):
+    """Whether the text from the prompt's row on reads as expected: in a
+    terminal that cuts its history, with the ends of rows missing, but each
+    character at most once and in order, from the prompt's start to the
+    answer's end."""
+    if kind not in row.cut_history:
+        return got == expected
+    rest = iter(expected)
+    return got[:7] == expected[:7] and got[-20:] == expected[-20:] and all(c in rest for c in got)
+
+
+def prompts_in(kind, row, text):
+    return text.count(PROMPT_JOINED[:7] if kind in row.cut_history else PROMPT_JOINED)
+
+
 def differs(got, expected):
     parting = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
     return f'{got!r}, not {expected!r} (from character {parting} on)'
@@ -715,27 +736,27 @@ def judge(kind, shows, row, alone, fontpack):
         problems.append(f'the rows above the prompt are {above}, not {kept} as the terminal alone kept them')
     expected = PROMPT_JOINED + shows(fontpack.answer)
     got = without_copy(kind, row, joined(drawing), fontpack.answer, shows)
-    count = (joined(above) + got).count(PROMPT_JOINED)
+    count = prompts_in(kind, row, joined(above) + got)
     if count != 1:
         problems.append(f'the prompt shows {count} times')
-    if got != expected:
+    if not reads_as(kind, row, got, expected):
         problems.append(f"the rows from the prompt's row on read {differs(got, expected)}")
     # The whole history and screen after Enter, Enter: the lines before as
     # the terminal alone kept them, then the prompt and the answer once, the
     # second prompt and the message.
     story = joined(fontpack.after)
-    at = story.find(PROMPT_JOINED)
+    at = story.find(PROMPT_JOINED[:7] if kind in row.cut_history else PROMPT_JOINED)
     if at < 0:
         problems.append('after Enter, Enter the prompt does not show')
         return problems
     if story[:at] != joined(kept):
         problems.append(f'after Enter, Enter the rows above the prompt read {differs(story[:at], joined(kept))}')
     story = without_copy(kind, row, story[at:], fontpack.answer, shows)
-    count = story.count(PROMPT_JOINED)
+    count = prompts_in(kind, row, story)
     if count != 1:
         problems.append(f'after Enter, Enter the prompt shows {count} times')
     told = expected + SECOND_PROMPT_JOINED + shows(f"Error:File'{fontpack.answer}.pf'notfound!")
-    if story != told:
+    if not reads_as(kind, row, story, told):
         problems.append(f"after Enter, Enter the rows from the prompt's row on read {differs(story, told)}")
     return problems
 

@@ -283,8 +283,11 @@ std::size_t Screen::on_screen_from(std::string_view text) const {
 }
 
 std::vector<std::size_t> Screen::terminal_rows() const {
+  // While the cursor is on a row above, the screen's rows show rows from
+  // there: after a resize the drawing goes on after the rows above, not
+  // with those rows again.
   std::vector<std::size_t> rows = above_;
-  for (const std::size_t start : shown_starts_) rows.push_back(view_from_ + start);
+  for (const std::size_t start : shown_starts_) rows.push_back(std::max(view_from_ + start, screen_from_));
   return rows;
 }
 
@@ -462,9 +465,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       const std::size_t skipped = line.size() - line_.size();
       rows.clear();
       // Where the terminal's rows start in the text: past the rows above
-      // the screen, its line goes on with what the screen's rows showed,
-      // rows from the cursor's on while it was above them. The drawing goes
-      // on after the rows above, not with those rows again.
+      // the screen, its line goes on with what the screen's rows showed, as
+      // for the rows kept.
       for (std::size_t start : wrap_starts(line, width)) {
         start = start > skipped ? start - skipped : 0;
         rows.push_back(start < screen_from_ ? start : std::max(view_from_ + (start - screen_from_), screen_from_));

@@ -55,6 +55,13 @@ class Typing {
     size_ = size;
     return shown(screen_.follow(editor_, size_, reply));
   }
+  // Characters typed at the end before a resize is followed, the terminal
+  // then `width` wide.
+  std::string type_at_end(std::string_view bytes, std::size_t width) {
+    const std::size_t before = editor_.text().size();
+    for (const char c : bytes) editor_.apply({KeyKind::Insert, static_cast<std::uint8_t>(c)});
+    return shown(screen_.type_at_end(editor_, std::string_view(editor_.text()).substr(before), width));
+  }
   std::string finish() { return shown(screen_.finish(editor_, size_)); }
   const std::string& last() const { return last_; }
   const Screen& screen() const { return screen_; }
@@ -190,6 +197,10 @@ TEST(FollowRule, TheReplyTellsWhereTheDrawingStarts) {
       {"above the screen's top", differ, CursorPlace{1, 15}, std::nullopt, -2, true, Reflow::Rewrap},
       {"no reply: rows up, the fewer", differ, std::nullopt, std::nullopt, 1, false, std::nullopt},
       {"no reply, a kind known", differ, std::nullopt, Reflow::Rewrap, 1, false, Reflow::Rewrap},
+      {"the copy joined above the drawing alone", {1, 40, 2, 17, std::nullopt, 2, 23}, CursorPlace{8, 23},
+       std::nullopt, 6, true, Reflow::Rewrap},
+      {"the copy joined, and cut too: the fewer rows up", {1, 40, 2, 23, std::nullopt, 3, 23}, CursorPlace{8, 23},
+       std::nullopt, 6, true, Reflow::Cut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +208,7 @@ TEST(FollowRule, TheReplyTellsWhereTheDrawingStarts) {
     const Followed followed = follow_rule(c.readings, c.reply, known);
     EXPECT_EQ(followed.first_row, c.first_row);
     EXPECT_EQ(followed.from_reply, c.from_reply);
+    EXPECT_EQ(followed.over_copy, c.name == "the copy joined above the drawing alone");
     EXPECT_EQ(known, c.known_after);
   }
 }
@@ -294,6 +306,51 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   odd.paste("abcdefg");
   odd.follow({3, 24}, CursorPlace{6, 1});
   EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg\" J");
+}
+
+// The width unchanged: the rows are as they were, whatever column the
+// reply gives.
+TEST(Screen, AHeightAloneChangedGoesUpTheCursorsRows) {
+  Typing typing("P> ", {5, 24});
+  typing.paste("abcdefg");
+  EXPECT_EQ(typing.follow({5, 10}, CursorPlace{7, 3}), "H5 \"P> abcdefg \" J C0");
+}
+
+// 97 characters at 80 columns, then 40: the cursor's column is 17 both ways,
+// and the drawing goes up the fewer rows, one. A terminal that reflowed
+// keeps the row above joined to the drawing; at 57 columns the reply's
+// column, 23, is where that row and the drawing reflowed together put the
+// cursor, so the drawing is written from that row's start, over it.
+TEST(Screen, ACopyLeftByATieIsWrittenOverOnceItIsSurelyTheDrawings) {
+  Typing typing("P> ", {80, 24});
+  typing.paste(std::string(94, 'x'));
+  EXPECT_EQ(typing.follow({40, 24}, CursorPlace{10, 17}), "H9 \"P> " + std::string(94, 'x') + "\" J");
+  EXPECT_EQ(typing.follow({57, 24}, CursorPlace{8, 23}), "H6 \"P> " + std::string(94, 'x') + "\" J");
+  // A terminal that cut its rows: the row above was never the drawing's.
+  Typing cut("P> ", {80, 24});
+  cut.paste(std::string(94, 'x'));
+  cut.follow({40, 24}, CursorPlace{10, 17});
+  EXPECT_EQ(cut.follow({57, 24}, CursorPlace{11, 17}), "H9 \"P> " + std::string(94, 'x') + "\" J");
+}
+
+// Characters typed at the end while a resize settles are written at once;
+// a terminal that cuts its rows took them at the old width or the new, and
+// the reply's column tells which.
+TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
+  const auto typed = [](CursorPlace reply) {
+    Typing typing("P> ", {20, 24});
+    typing.paste("abcdefgh");
+    EXPECT_EQ(typing.type_at_end("XY", 10), "\"XY\"");
+    return typing.follow({10, 24}, reply);
+  };
+  // Cut at 10 columns, the cursor held at column 9, X written there and Y
+  // on the next row: the drawing starts a row up.
+  EXPECT_EQ(typed({5, 1}), "H4 \"P> abcdefghXY\" J");
+  // Written at 20 columns before the terminal was narrower: the cursor is
+  // held at column 9 after them, on the drawing's first row.
+  EXPECT_EQ(typed({5, 9}), "H5 \"P> abcdefghXY\" J");
+  // Reflowed: 13 characters at 10 columns, the cursor on the second row.
+  EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" J");
 }
 
 }  // namespace
