@@ -211,7 +211,7 @@ class GridCheck {
       return;
     }
     const LaidOut laid = lay_out(text, prompt_.size() + editor.cursor(), width);
-    if (laid.rows <= grid_.height()) {
+    if (laid.rows <= grid_.height() && first_row_ >= grid_.top()) {
       // All of it from its first row, nothing after it.
       if (first_row_ + laid.cursor_row < grid_.top()) fail("the cursor's row is above the screen", &laid);
       for (std::size_t row = 0; row < laid.rows; ++row) {

@@ -118,10 +118,12 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
     while (same < text.size() && same < old_text.size() && text[same] == old_text[same]) ++same;
   }
   std::size_t begin = same;
-  const bool rest_changed = same < old_text.size() &&
-                            (is_continuation(old_text[same]) || columns_in(old_text, same, width) == 0);
+  // The last drawing's character at the difference may have begun before
+  // it, or had marks there that belong to the character before.
+  const bool old_goes_on = same > 0 && same < old_text.size() &&
+                           (is_continuation(old_text[same]) || columns_in(old_text, same, width) == 0);
   if (same < text.size()) begin = character_at(text, want.starts, same, width);
-  else if (rest_changed && same > 0) begin = character_at(text, want.starts, same - 1, width);
+  if (old_goes_on) begin = std::min(begin, character_at(text, want.starts, same - 1, width));
   Position at = position_of(text, want.starts, begin, width);
   // A row the terminal did not wrap into is written from the end of the
   // row before, so that the terminal joins the two, and so is one after a
@@ -272,14 +274,18 @@ Screen::Rows Screen::rows_from(std::string_view text, std::size_t from, std::siz
 }
 
 std::size_t Screen::on_screen_from(std::string_view text) const {
-  // After an edit above, at a character's start: marks whose character is
-  // above the screen stay there.
-  std::size_t from = std::min(screen_from_, text.size());
-  if (from == 0) return 0;
-  std::size_t at = above_.empty() ? 0 : std::min(above_.back(), from);
-  while (at < from) at += char_length(text, at);
-  while (at < text.size() && char_columns(text, at, char_length(text, at)) == 0) at += char_length(text, at);
-  return at;
+  if (above_.empty()) return 0;
+  // The row after the last one above, where that row now ends, after an
+  // edit above too: at a character's start, and after the marks of a
+  // character above, which stay there.
+  std::size_t last = 0;
+  while (last < std::min(above_.back(), text.size())) last += char_length(text, last);
+  const std::vector<std::size_t> starts = wrap_starts(text.substr(last), width_);
+  std::size_t from = starts.size() > 1 ? last + starts[1] : text.size();
+  while (from < text.size() && char_columns(text, from, char_length(text, from)) == 0) {
+    from += char_length(text, from);
+  }
+  return from;
 }
 
 std::vector<std::size_t> Screen::terminal_rows() const {
@@ -319,10 +325,19 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
       const Rows kept = rows_from(text, view_from_, slots);
       if (cursor_at < kept.from + kept.text.size()) from = view_from_;
     }
+    // A cursor after the last row the screen has room for is on the row
+    // after: the rows shown start a row or more further down.
+    Position at = place(rows_from(text, from, static_cast<std::size_t>(-1)));
+    if (at.row >= slots) {
+      const Rows all = rows_from(text, from, static_cast<std::size_t>(-1));
+      const std::size_t down = at.row - slots + 1;
+      from = down < all.starts.size() ? from + all.starts[down] : text.size();
+    }
     const Rows rows = rows_from(text, from, slots);
     update(out, rows, true);
     view_from_ = from;
-    return place(rows);
+    at = place(rows);
+    return Position{std::min(at.row, slots - 1), at.row < slots ? at.column : 0};
   };
   Position target{0, 0};
   // A cursor at the end of a text that now ends on a row above the screen
