@@ -123,7 +123,14 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
   const bool old_goes_on = same > 0 && same < old_text.size() &&
                            (is_continuation(old_text[same]) || columns_in(old_text, same, width) == 0);
   if (same < text.size()) begin = character_at(text, want.starts, same, width);
-  if (old_goes_on) begin = std::min(begin, character_at(text, want.starts, same - 1, width));
+  if (old_goes_on) {
+    // The shown character the difference falls in, with its marks: the
+    // bytes before the difference are the same, and so where it starts.
+    begin = std::min({begin, character_at(text, want.starts, same - 1, width),
+                      character_at(old_text, shown_starts_, same, width)});
+  } else if (same > 0 && same < old_text.size() && same < text.size()) {
+    begin = std::min(begin, character_at(old_text, shown_starts_, same, width));
+  }
   Position at = position_of(text, want.starts, begin, width);
   // A row the terminal did not wrap into is written from the end of the
   // row before, so that the terminal joins the two, and so is one after a
@@ -255,6 +262,9 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
   }
   const std::size_t kept = gone < want.starts.size() ? want.starts[gone] : text.size();
   screen_from_ = want.from + kept;
+  if (above_text_ && above_text_->size() == want.from) *above_text_ += text.substr(0, kept);
+  else if (want.from == 0) above_text_ = std::string(text.substr(0, kept));
+  else above_text_.reset();
   view_from_ = screen_from_;
   shown_ = shown_.substr(kept);
   shown_starts_.clear();
@@ -273,19 +283,28 @@ Screen::Rows Screen::rows_from(std::string_view text, std::size_t from, std::siz
   return rows;
 }
 
-std::size_t Screen::on_screen_from(std::string_view text) const {
-  if (above_.empty()) return 0;
-  // The row after the last one above, where that row now ends, after an
-  // edit above too: at a character's start, and after the marks of a
-  // character above, which stay there.
-  std::size_t last = 0;
-  while (last < std::min(above_.back(), text.size())) last += char_length(text, last);
-  const std::vector<std::size_t> starts = wrap_starts(text.substr(last), width_);
-  std::size_t from = starts.size() > 1 ? last + starts[1] : text.size();
-  while (from < text.size() && char_columns(text, from, char_length(text, from)) == 0) {
-    from += char_length(text, from);
+void Screen::find_screen_from(std::string_view text) {
+  if (above_.empty()) {
+    screen_from_ = 0;
+    return;
   }
-  return from;
+  // While the text up to there is as it was, the screen's rows go on where
+  // the rows above end. After an edit above, they go on where the last row
+  // above now ends, if it is full; and after the marks of a character
+  // above, which stay there.
+  if (!above_text_ || screen_from_ > text.size() || text.compare(0, screen_from_, *above_text_) != 0) {
+    std::size_t last = 0;
+    while (last < std::min(above_.back(), text.size())) last += char_length(text, last);
+    const std::vector<std::size_t> starts = wrap_starts(text.substr(last), width_);
+    screen_from_ = starts.size() > 1 ? last + starts[1] : text.size();
+    above_text_.reset();
+    if (starts.size() > 1 || columns_of(text, last, text.size(), width_) >= width_) {
+      above_text_ = std::string(text.substr(0, screen_from_));
+    }
+  }
+  while (screen_from_ < text.size() && char_columns(text, screen_from_, char_length(text, screen_from_)) == 0) {
+    screen_from_ += char_length(text, screen_from_);
+  }
 }
 
 std::vector<std::size_t> Screen::terminal_rows() const {
@@ -307,7 +326,7 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
   const std::size_t cursor_at = prompt_.size() + cursor;
   // The screen's rows go on where those above it end, at a character's
   // start even after an edit above.
-  screen_from_ = on_screen_from(text);
+  find_screen_from(text);
   const auto place = [&](const Rows& rows) {
     Position at = position_of(rows.text, rows.starts, cursor_at - rows.from, width);
     if (at.column >= width) at = {at.row + 1, 0};
@@ -316,7 +335,7 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
   const std::size_t slots = std::max<std::size_t>(slot_columns_.size(), 1);
   // Rows above the screen are shown on its rows from the cursor's on, as
   // many as the drawing has there.
-  const auto show_above = [&] {
+  const auto show_above = [&](bool shown_known) {
     std::size_t from = 0;
     for (const std::size_t start : above_) {
       if (start <= cursor_at) from = start;
@@ -334,7 +353,7 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
       from = down < all.starts.size() ? from + all.starts[down] : text.size();
     }
     const Rows rows = rows_from(text, from, slots);
-    update(out, rows, true);
+    update(out, rows, shown_known);
     view_from_ = from;
     at = place(rows);
     return Position{std::min(at.row, slots - 1), at.row < slots ? at.column : 0};
@@ -373,16 +392,16 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
     fresh_ = false;
     update(out, rows, known);
     // The cursor's row left the screen's top as the rows after it scrolled.
-    if (cursor_at < screen_from_) target = show_above();
+    if (cursor_at < screen_from_) target = show_above(true);
     else if (view_from_ == screen_from_) target = place(rows_from(text, screen_from_, static_cast<std::size_t>(-1)));
   } else {
-    target = show_above();
+    target = show_above(known);
   }
   move(out, target);
   // The terminal's line: the rows above the screen, then what its rows
   // show, which is the rest of the text but while the cursor is above.
   line_ = text.substr(0, screen_from_) + shown_;
-  line_cursor_ = screen_from_ + (cursor_at - view_from_);
+  line_cursor_ = std::min(screen_from_ + (cursor_at - std::min(view_from_, cursor_at)), line_.size());
 }
 void Screen::sized(ScreenSize size) {
   width_ = std::max<std::size_t>(size.width, 1);
@@ -512,11 +531,20 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     out.push_back({DrawKind::ToColumn, 0});
   }
   sized(size);
+  // The rows above the screen hold what they held: the screen's rows go on
+  // where they end, while the text up to there stays the same.
+  above_text_ = (std::string(prompt_) + editor.text()).substr(0, screen_from_);
+  if (above_.empty()) above_text_.reset();
   view_from_ = screen_from_;
   cursor_ = {0, 0};
   wrap_pending_ = false;
   shown_.clear();
   shown_starts_.clear();
+  // The rows from the drawing's first to the screen's bottom are the
+  // drawing's, whatever they now show.
+  const std::size_t slots = slot0_screen_row_ && size.height != 0 ? size.height - *slot0_screen_row_ : 1;
+  slot_columns_.assign(slots, 0);
+  joined_.assign(slots, false);
   // A terminal that cuts its rows keeps what a narrower width hides of
   // them, and shows it again when wider: rows of the last drawing are not
   // scrolled into its scrollback until a key or the answer's end draws them
@@ -560,7 +588,8 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // scrollback's on.
   std::string text(prompt_);
   text += editor.text();
-  screen_from_ = on_screen_from(text);
+  find_screen_from(text);
+  screen_from_ = std::min(screen_from_, text.size());
   const Rows want = rows_from(text, screen_from_, static_cast<std::size_t>(-1));
   view_from_ = screen_from_;
   update(out, want, true);
@@ -596,6 +625,7 @@ void Screen::restart() {
   line_cursor_ = 0;
   above_.clear();
   screen_from_ = 0;
+  above_text_.reset();
   view_from_ = 0;
   shown_.clear();
   shown_starts_.clear();

@@ -144,8 +144,8 @@ class Screen {
   };
   // The rows of text[from, ...) at width_, no more than `most`.
   Rows rows_from(std::string_view text, std::size_t from, std::size_t most) const;
-  // Where the screen's rows now start in the prompt and the answer.
-  std::size_t on_screen_from(std::string_view text) const;
+  // Finds where the screen's rows now start in the prompt and the answer.
+  void find_screen_from(std::string_view text);
   // Where each of the terminal's rows of the drawing starts, from its first
   // row, above the screen too.
   std::vector<std::size_t> terminal_rows() const;
@@ -181,6 +181,9 @@ class Screen {
   // the cursor is on a row above.
   std::vector<std::size_t> above_;
   std::size_t screen_from_ = 0;
+  // The prompt and the answer up to screen_from_ as they were when it was
+  // found, while it is where a row starts.
+  std::optional<std::string> above_text_;
   std::size_t view_from_ = 0;
   std::string shown_;                      // the text the slots show, from slot 0
   std::vector<std::size_t> shown_starts_;  // where each slot's row begins in it
