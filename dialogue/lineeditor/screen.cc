@@ -192,6 +192,7 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
 
   // What is left of the last drawing after the text is erased.
   const Position end = position_of(text, want.starts, text.size(), width);
+  slot(end.row);
   // To the end, or past it to the start of the row below.
   const auto to_end = [&] {
     if (cursor_.row == end.row + 1 && cursor_.column == 0 && !wrap_pending_ && end.column >= width) return;
