@@ -329,7 +329,8 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
   // start even after an edit above.
   find_screen_from(text);
   const auto place = [&](const Rows& rows) {
-    Position at = position_of(rows.text, rows.starts, cursor_at - rows.from, width);
+    const std::size_t at_byte = std::min(cursor_at - std::min(cursor_at, rows.from), rows.text.size());
+    Position at = position_of(rows.text, rows.starts, at_byte, width);
     if (at.column >= width) at = {at.row + 1, 0};
     return at;
   };
