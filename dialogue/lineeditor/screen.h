@@ -149,6 +149,9 @@ class Screen {
   // Where each of the terminal's rows of the drawing starts, from its first
   // row, above the screen too.
   std::vector<std::size_t> terminal_rows() const;
+  // Where a terminal that cuts its rows may have the cursor now, at
+  // `width`, after the characters typed before the resize was followed.
+  std::vector<Position> typed_cut_places(std::size_t width) const;
   // Moves the cursor from where it is to `to`, a slot and a column.
   void move(Drawing& out, Position to);
   // Carries the terminal's slots from what they show to `want` (their
@@ -169,8 +172,9 @@ class Screen {
   std::size_t width_ = 0;   // the width last drawn at, 0 before the first drawing
   std::size_t height_ = 0;  // the height last drawn at, 0 when not known
 
-  // The whole drawing as last drawn, the cursor's space included, and the
-  // cursor's place in it: the terminal's line, as a reflow takes it.
+  // The terminal's line, as a reflow takes it: the rows above the screen
+  // and what the screen's rows show, the cursor's space included, and the
+  // cursor's place in it.
   std::string line_;
   std::size_t line_cursor_ = 0;
 
@@ -188,10 +192,10 @@ class Screen {
   std::string shown_;                      // the text the slots show, from slot 0
   std::vector<std::size_t> shown_starts_;  // where each slot's row begins in it
   std::vector<std::size_t> slot_columns_;  // the columns each slot used holds written
-  std::vector<bool> joined_;              // whether the terminal wrapped each slot into the next
-  Position cursor_{0, 0};                 // the terminal's cursor: a slot and a column
-  bool wrap_pending_ = false;             // the cursor on the last column after writing it
-  bool fresh_ = false;                    // nothing drawn yet since the cursor's row was taken
+  std::vector<bool> joined_;               // whether the terminal wrapped each slot into the next
+  Position cursor_{0, 0};                  // the terminal's cursor: a slot and a column
+  bool wrap_pending_ = false;              // the cursor on the last column after writing it
+  bool fresh_ = false;                     // nothing drawn yet since the cursor's row was taken
   // The screen row of slot 0, once a reply has shown it.
   std::optional<std::size_t> slot0_screen_row_;
   // Where the cursor was, its row counted from the line's first, when
@@ -203,9 +207,6 @@ class Screen {
     std::string text;
   };
   std::vector<Typed> typed_;
-  // Where a terminal that cuts its rows may have the cursor now, at
-  // `width`, after those characters.
-  std::vector<Position> typed_cut_places(std::size_t width) const;
   // A copy of the drawing's start that a resize may have left above it,
   // joined to it by a terminal that reflows.
   std::string copy_;
