@@ -91,16 +91,35 @@ Line read_line(InputBuffer& input) {
   return line;
 }
 
-Answer answer_from_line(std::string_view line, bool too_long) {
+namespace {
+
+// The answer the line's bytes type, too long when they do not all fit.
+Answer typed_from(std::string_view line) {
   lineeditor::LineEditor editor;
   for (const char c : line) {
     const auto key = key_of(static_cast<std::uint8_t>(c));
-    if (key && !editor.apply(*key)) {
-      too_long = true;
-      break;
-    }
+    if (key && !editor.apply(*key)) return {editor.text(), true, false};
   }
-  return {editor.text(), too_long, false};
+  return {editor.text(), false, false};
+}
+
+// Whether a byte at a line's end leaves nothing of a name: a space, which
+// names are trimmed of, or a control byte, dropped or a Tab's spaces.
+bool trimmed_away(char byte) { return byte == ' ' || lineeditor::is_control(static_cast<std::uint8_t>(byte)); }
+
+}  // namespace
+
+Answer answer_from_line(std::string_view line, bool too_long) {
+  const Answer answer = typed_from(line);
+  if (too_long || !answer.too_long) return {answer.text, too_long || answer.too_long, false};
+  // Past the bound, the spaces at its ends, which names are trimmed of,
+  // count for nothing: the answer is what is left, if that fits.
+  std::size_t from = 0;
+  std::size_t to = line.size();
+  while (from < to && trimmed_away(line[from])) ++from;
+  while (to > from && trimmed_away(line[to - 1])) --to;
+  const Answer trimmed = typed_from(line.substr(from, to - from));
+  return trimmed.too_long ? answer : trimmed;
 }
 
 void echo_answer(const Answer& answer) {

@@ -86,9 +86,14 @@ TEST(LineInput, AnswersKeepAtMostTheBound) {
   EXPECT_FALSE(answer_from_line(std::string(kMaxAnswerBytes, 'n') + "\r\x01", false).too_long);
   // A Tab near the bound fills only up to it: the two-byte character makes
   // the Tab's three spaces one too many.
-  const Answer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\t", false);
+  const Answer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\tx", false);
   EXPECT_EQ(tabbed.text.size(), kMaxAnswerBytes);
   EXPECT_TRUE(tabbed.too_long);
+  // Spaces and control bytes at the ends count for nothing past the bound,
+  // and leave what is between them when that fits.
+  const std::string padded = std::string(10, ' ') + line.substr(0, kMaxAnswerBytes) + "\t  \r";
+  EXPECT_EQ(answer_from_line(padded, false).text, line.substr(0, kMaxAnswerBytes));
+  EXPECT_FALSE(answer_from_line(padded, false).too_long);
   // A line cut short on reading is too long whatever its answer.
   EXPECT_TRUE(answer_from_line("font", true).too_long);
 }

@@ -82,12 +82,20 @@ TEST(Fontpack, Transcripts) {
            lines({"Error: Output file 'same.fnt' is the input file!", ""}),
        1,
        {{"font.pf", pf}, {"same.fnt", pf}}},
-      // Spaces past the bound would be trimmed away and leave a good name.
-      {"an input answer past the bound names no file",
+      // The bound counts the answer as trimmed: spaces past it at either end
+      // leave a good name.
+      {"an input answer past the bound that trims to a name",
        with_pf(4096),
-       "font" + std::string(kBound, ' ') + "\n\n",
-       "Enter PF font file name: font" + std::string(kBound - 4, ' ') + "\r\nEnter FNT file name: \r\n\r\n" +
-           lines({"Error: File 'font.pf' not found!", ""}),
+       std::string(kBound, ' ') + "font.pf" + std::string(kBound, ' ') + "\r\n\n",
+       "Enter PF font file name: font.pf\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"font.pf", pf}, {"font.fnt", fnt_of(pf)}}},
+      {"an input answer past the bound once trimmed names no file",
+       with_pf(4096),
+       " " + std::string(kBound + 1, 'n') + " \n\n",
+       "Enter PF font file name:  " + std::string(kBound - 1, 'n') + "\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Error: File '" + std::string(kBound - 1, 'n') + ".pf' not found!", ""}),
        1,
        {{"font.pf", pf}}},
       {"a line far past the bound is dropped up to its end",
@@ -125,13 +133,13 @@ TEST(Fontpack, Transcripts) {
            lines({"Creating 8x16 font...", "Write successful!", ""}),
        0,
        {{"font.pf", pf}, {"sub.d", "<dir>"}, {"sub.d/out", fnt_of(pf)}}},
-      {"an output answer past the bound names no file",
+      {"an output answer past the bound that trims to a name",
        with_pf(4096),
        "font\nout" + std::string(kBound, ' ') + "\n",
-       "Enter PF font file name: font\r\nEnter FNT file name: out" + std::string(kBound - 3, ' ') + "\r\n\r\n" +
-           lines({"Error: Cannot create file 'out.fnt'!", ""}),
-       1,
-       {{"font.pf", pf}}},
+       "Enter PF font file name: font\r\nEnter FNT file name: out\r\n\r\n" +
+           lines({"Creating 8x16 font...", "Write successful!", ""}),
+       0,
+       {{"font.pf", pf}, {"out.fnt", fnt_of(pf)}}},
   });
 }
 
