@@ -377,10 +377,13 @@ TEST(Console, AKeyWritesOnlyWhatItChanged) {
 // Ctrl-C, and every signal whose default ends a program, sent while an
 // answer is edited: the terminal is restored and the program ends by it.
 TEST(Console, AnEndingSignalRestoresTheTerminal) {
-  const int sent[] = {0 /* Ctrl-C typed */, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+  // Ctrl-C and Ctrl-\ typed, as a negative number, and signals sent.
+  const int sent[] = {-SIGINT, -SIGQUIT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                       SIGPROF, SIGXCPU, SIGIO, SIGPWR};
   for (const int signal_number : sent) {
-    SCOPED_TRACE(signal_number == 0 ? "Ctrl-C" : ::strsignal(signal_number));
+    SCOPED_TRACE(signal_number == -SIGINT    ? "Ctrl-C"
+                 : signal_number == -SIGQUIT ? "Ctrl-\\"
+                                             : ::strsignal(signal_number));
     const ScratchFolder folder;
     folder.write("font.fnt", "keep");
     Terminal terminal(kFontpack, folder);
@@ -389,10 +392,11 @@ TEST(Console, AnEndingSignalRestoresTheTerminal) {
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
     terminal.type("half");
     ASSERT_TRUE(terminal.wait_for("half"));
-    if (signal_number == 0) terminal.type("\x03");
+    if (signal_number == -SIGINT) terminal.type("\x03");
+    else if (signal_number == -SIGQUIT) terminal.type("\x1c");
     else terminal.signal(signal_number);
     const int status = terminal.wait_end();
-    const int expected = signal_number == 0 ? SIGINT : signal_number;
+    const int expected = signal_number < 0 ? -signal_number : signal_number;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected) << status << terminal.shown();
     EXPECT_TRUE(terminal.settings_restored());
     EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.fnt", "keep"}}));
