@@ -39,9 +39,6 @@ std::size_t row_of(const std::vector<std::size_t>& starts, std::size_t at) {
   return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
 }
 
-// Whether a byte goes on a UTF-8 sequence that started before it.
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // The start of the character of `text` that holds byte `at`, or of the one
 // whose marks these are, within its row.
 std::size_t character_at(std::string_view text, const std::vector<std::size_t>& starts, std::size_t at,
@@ -118,19 +115,11 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
     while (same < text.size() && same < old_text.size() && text[same] == old_text[same]) ++same;
   }
   std::size_t begin = same;
-  // The last drawing's character at the difference may have begun before
-  // it, or had marks there that belong to the character before.
-  const bool old_goes_on = same > 0 && same < old_text.size() &&
-                           (is_continuation(old_text[same]) || columns_in(old_text, same, width) == 0);
   if (same < text.size()) begin = character_at(text, want.starts, same, width);
-  if (old_goes_on) {
-    // The shown character the difference falls in, with its marks: the
-    // bytes before the difference are the same, and so where it starts.
-    begin = std::min({begin, character_at(text, want.starts, same - 1, width),
-                      character_at(old_text, shown_starts_, same, width)});
-  } else if (same > 0 && same < old_text.size() && same < text.size()) {
-    begin = std::min(begin, character_at(old_text, shown_starts_, same, width));
-  }
+  // The last drawing's character there may have begun before it, or had
+  // marks there that belong to the character before: the bytes before the
+  // difference are the same, and so where that character starts.
+  if (same > 0 && same < old_text.size()) begin = std::min(begin, character_at(old_text, shown_starts_, same, width));
   Position at = position_of(text, want.starts, begin, width);
   // A row the terminal did not wrap into is written from the end of the
   // row before, so that the terminal joins the two, and so is one after a
@@ -198,7 +187,6 @@ void Screen::update(Drawing& out, const Rows& want, bool known) {
     if (cursor_.row == end.row + 1 && cursor_.column == 0 && !wrap_pending_ && end.column >= width) return;
     if (cursor_.row != end.row || (end.column < width && (cursor_.column != end.column || wrap_pending_))) {
       move(out, {end.row, std::min(end.column, width - 1)});
-      slot(end.row);
     }
   };
   if (!known) {
@@ -348,9 +336,9 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
     }
     // A cursor after the last row the screen has room for is on the row
     // after: the rows shown start a row or more further down.
-    Position at = place(rows_from(text, from, static_cast<std::size_t>(-1)));
+    const Rows all = rows_from(text, from, static_cast<std::size_t>(-1));
+    Position at = place(all);
     if (at.row >= slots) {
-      const Rows all = rows_from(text, from, static_cast<std::size_t>(-1));
       const std::size_t down = at.row - slots + 1;
       from = down < all.starts.size() ? from + all.starts[down] : text.size();
     }
