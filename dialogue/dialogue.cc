@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/messages.h"
 
 namespace dialogue {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/line_input.h"
+#include "dialogue/console/line_input.h"
 
 namespace dialogue {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-#include "dialogue/files.h"
+#include "dialogue/files/files.h"
 #include "dialogue/names.h"
 
 namespace dialogue {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/terminal_posix.h"
 #include "tests/program_runner.h"
 
 namespace testing_support {

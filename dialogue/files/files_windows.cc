@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "dialogue/files.h"
-#include "dialogue/utf16_windows.h"
+#include "dialogue/files/files.h"
+#include "dialogue/console/utf16_windows.h"
 
 namespace dialogue::files {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/lineeditor/line_editor.h"
 
 namespace dialogue::console {

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "dialogue/console.h"
-#include "dialogue/line_input.h"
-#include "dialogue/signals_posix.h"
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/console.h"
+#include "dialogue/console/line_input.h"
+#include "dialogue/console/signals_posix.h"
+#include "dialogue/console/terminal_posix.h"
 
 namespace dialogue::console {
 

@@ -1,11 +1,11 @@
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/terminal_posix.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
 
-#include "dialogue/files.h"
+#include "dialogue/files/files.h"
 
 namespace dialogue::console {
 

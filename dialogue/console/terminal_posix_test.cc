@@ -1,5 +1,5 @@
 // The bytes that carry out each drawing operation on a terminal.
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/terminal_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <new>
 #include <optional>
 
-#include "dialogue/console.h"
-#include "dialogue/files.h"
-#include "dialogue/edit_posix.h"
-#include "dialogue/line_input.h"
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/console.h"
+#include "dialogue/files/files.h"
+#include "dialogue/console/edit_posix.h"
+#include "dialogue/console/line_input.h"
+#include "dialogue/console/terminal_posix.h"
 
 namespace dialogue::console {
 namespace {

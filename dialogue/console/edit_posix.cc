@@ -1,7 +1,7 @@
 // The edit loop: keys in, drawings out, and the signals acted on between
 // keys. A resize is followed once it has settled, from where the terminal
 // says its cursor is then; keys typed before that are drawn after it.
-#include "dialogue/edit_posix.h"
+#include "dialogue/console/edit_posix.h"
 
 #include <cerrno>
 #include <ctime>
@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "dialogue/cursor_query_posix.h"
+#include "dialogue/console/cursor_query_posix.h"
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/signals_posix.h"
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/signals_posix.h"
+#include "dialogue/console/terminal_posix.h"
 
 namespace dialogue::console {
 namespace {

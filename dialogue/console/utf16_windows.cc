@@ -1,4 +1,4 @@
-#include "dialogue/utf16_windows.h"
+#include "dialogue/console/utf16_windows.h"
 
 #include <windows.h>
 

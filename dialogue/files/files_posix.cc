@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogue/files.h"
+#include "dialogue/files/files.h"
 
 namespace dialogue::files {
 

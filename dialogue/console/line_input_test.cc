@@ -1,4 +1,4 @@
-#include "dialogue/line_input.h"
+#include "dialogue/console/line_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "dialogue/cursor_query_posix.h"
+#include "dialogue/console/cursor_query_posix.h"
 
 #include <time.h>
 
 #include <string>
 
-#include "dialogue/terminal_posix.h"
+#include "dialogue/console/terminal_posix.h"
 
 namespace dialogue::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogue/signals_posix.h"
+#include "dialogue/console/signals_posix.h"
 
 #include <sys/select.h>
 #include <unistd.h>

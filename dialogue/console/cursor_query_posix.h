@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "dialogue/line_input.h"
+#include "dialogue/console/line_input.h"
 #include "dialogue/lineeditor/screen.h"
 
 namespace dialogue::console {

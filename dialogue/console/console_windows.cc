@@ -18,11 +18,11 @@
 #include <string>
 #include <utility>
 
-#include "dialogue/console.h"
-#include "dialogue/files.h"
-#include "dialogue/line_input.h"
+#include "dialogue/console/console.h"
+#include "dialogue/files/files.h"
+#include "dialogue/console/line_input.h"
 #include "dialogue/lineeditor/edit_session.h"
-#include "dialogue/utf16_windows.h"
+#include "dialogue/console/utf16_windows.h"
 
 namespace dialogue::console {
 namespace {
