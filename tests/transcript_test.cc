@@ -146,27 +146,48 @@ TEST(Fontpack, Transcripts) {
 
 // Both programs on one standard input, as a script gives them their
 // answers: each takes only its own lines, from a file it may read ahead in
-// and from a pipe it may not.
+// and, but for answers in UTF-16, from a pipe it may not.
 TEST(BothPrograms, TakeOnlyTheirOwnAnswers) {
+  struct BothCase {
+    std::string name;
+    std::string answers;
+    std::string input;   // fontpack's input, named by its first answer
+    std::string output;  // the FNT it writes and fontunpack reads
+    bool from_pipe;      // a pipe too, where the second program gets no byte-order mark
+  };
   const std::string pf = pf_bytes(4096);
-  const std::string answers = "font\n\nfont.fnt\ncopy\n";
-  const std::string transcript =
-      kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}) +
-      "Enter FNT file name: font.fnt\r\nEnter PF font file name: copy\r\n\r\n" +
-      lines({"Creating font from: Height = 16, Width = 8...", "Successfully created font", ""});
-  for (const bool from_file : {true, false}) {
-    SCOPED_TRACE(from_file ? "from a file" : "from a pipe");
-    const ScratchFolder folder;
-    folder.write("font.pf", pf);
-    if (from_file) folder.write("answers", answers);
-    const RunResult result =
-        run_piped(kFontpack, folder, from_file ? "" : answers,
-                  {.input_path = from_file ? "answers" : nullptr, .then = kFontunpack});
-    EXPECT_EQ(result.output, transcript);
-    EXPECT_EQ(result.status, 0);
-    std::map<std::string, std::string> expected{{"font.pf", pf}, {"font.fnt", fnt_of(pf)}, {"copy.pf", pf}};
-    if (from_file) expected.emplace("answers", answers);
-    EXPECT_EQ(folder.entries(), expected);
+  const std::string cjk = "\xe5\xad\x97";  // 字, U+5B57
+  const BothCase cases[] = {
+      {"lines of bytes", "font\n\nfont.fnt\ncopy\n", "font.pf", "font.fnt", true},
+      // As Windows PowerShell 5.1 writes four strings: its byte-order mark,
+      // then UTF-16 with CR LF line ends. The second program starts past
+      // the mark, which the file's start still shows.
+      {"UTF-16 after its byte-order mark",
+       std::string("\xFF\xFE" "\x57\x5B\r\0\n\0\r\0\n\0\x57\x5B.\0f\0n\0t\0\r\0\n\0c\0o\0p\0y\0\r\0\n\0", 38),
+       cjk + ".pf", cjk + ".fnt", false},
+  };
+  for (const BothCase& c : cases) {
+    const std::string first_answer = c.input.substr(0, c.input.size() - 3);
+    const std::string transcript =
+        "Enter PF font file name: " + first_answer + "\r\nEnter FNT file name: \r\n\r\n" +
+        lines({"Creating 8x16 font...", "Write successful!", ""}) + "Enter FNT file name: " + c.output +
+        "\r\nEnter PF font file name: copy\r\n\r\n" +
+        lines({"Creating font from: Height = 16, Width = 8...", "Successfully created font", ""});
+    for (const bool from_file : {true, false}) {
+      if (!from_file && !c.from_pipe) continue;
+      SCOPED_TRACE(c.name + (from_file ? ", from a file" : ", from a pipe"));
+      const ScratchFolder folder;
+      folder.write(c.input, pf);
+      if (from_file) folder.write("answers", c.answers);
+      const RunResult result =
+          run_piped(kFontpack, folder, from_file ? "" : c.answers,
+                    {.input_path = from_file ? "answers" : nullptr, .then = kFontunpack});
+      EXPECT_EQ(result.output, transcript);
+      EXPECT_EQ(result.status, 0);
+      std::map<std::string, std::string> expected{{c.input, pf}, {c.output, fnt_of(pf)}, {"copy.pf", pf}};
+      if (from_file) expected.emplace("answers", c.answers);
+      EXPECT_EQ(folder.entries(), expected);
+    }
   }
 }
 

@@ -59,7 +59,18 @@ long read_input(std::uint8_t* into, std::size_t size) {
   }
 }
 
-constinit InputBuffer input(read_input);
+// The first bytes of a file read from past its start, read where they are
+// without moving the offset the next read starts at.
+long read_input_start(std::uint8_t* into, std::size_t size) {
+  if (!input_can_seek() || ::lseek(STDIN_FILENO, 0, SEEK_CUR) <= 0) return -1;
+  for (;;) {
+    const ssize_t got = ::pread(STDIN_FILENO, into, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+constinit InputBuffer input(read_input, read_input_start);
 
 // Whether a write to standard output failed.
 bool output_lost = false;

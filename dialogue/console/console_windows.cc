@@ -67,7 +67,24 @@ long read_input(std::uint8_t* into, std::size_t size) {
   return static_cast<long>(got);
 }
 
-constinit InputBuffer input(read_input);
+// The first bytes of a disk file read from past its start. A read at an
+// offset moves the file pointer of a handle that is not overlapped, as
+// standard input's is, so the pointer is set back to where it was.
+long read_input_start(std::uint8_t* into, std::size_t size) {
+  const HANDLE handle = input_handle();
+  LARGE_INTEGER at{};
+  if (!input_is_disk_file() || ::SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) == 0 ||
+      at.QuadPart <= 0) {
+    return -1;
+  }
+  OVERLAPPED start{};  // at offset 0
+  DWORD got = 0;
+  const bool read = ::ReadFile(handle, into, static_cast<DWORD>(size), &got, &start) != 0;
+  ::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+  return read ? static_cast<long>(got) : -1;
+}
+
+constinit InputBuffer input(read_input, read_input_start);
 
 // --- What the program changes, and putting it back -------------------------
 

@@ -1,5 +1,6 @@
 #include "dialogue/console/line_input.h"
 
+#include <array>
 #include <optional>
 
 namespace dialogue::console {
@@ -44,8 +45,13 @@ void keep(InputBuffer& input, Line& line, std::string_view bytes, std::size_t re
 }
 
 // Whether the input begins with the UTF-16 byte-order mark, FF FE, as
-// Windows PowerShell writes text: taken if so, else left to be read.
+// Windows PowerShell writes text: taken if so, else left to be read. A
+// file read from past its start, after the lines a program before this
+// one took, has the mark at its start, read there.
 bool starts_utf16(InputBuffer& input, Line& line) {
+  std::array<std::uint8_t, 2> start{};
+  const long got = input.read_start(start.data(), start.size());
+  if (got >= 0) return got == 2 && start[0] == 0xFF && start[1] == 0xFE;
   std::uint8_t first = 0;
   std::uint8_t second = 0;
   if (!next_byte(input, line, first)) return false;

@@ -24,10 +24,23 @@ class InputBuffer {
   // piped input, or nothing typed yet at a terminal), or -1 on an error or
   // a hang-up.
   using ReadFunction = long (*)(std::uint8_t* into, std::size_t size);
+  // Reads at most `size` of the first bytes of a file that is read from
+  // past its start, a program before this one having taken the lines
+  // before, and leaves where the next read starts: the count, or -1 for an
+  // input read from its start, one that cannot tell (a pipe, a terminal)
+  // or a failed read.
+  using StartFunction = long (*)(std::uint8_t* into, std::size_t size);
 
   // Constant, so that a buffer of static storage starts zeroed, as the
   // program loads, with no work at its start.
-  constexpr explicit InputBuffer(ReadFunction read) : read_(read) {}
+  constexpr explicit InputBuffer(ReadFunction read, StartFunction start = nullptr)
+      : read_(read), read_start_(start) {}
+
+  // The input's first bytes when it is read from past them, as the start
+  // function gives them; -1 without one.
+  long read_start(std::uint8_t* into, std::size_t size) const {
+    return read_start_ != nullptr ? read_start_(into, size) : -1;
+  }
 
   // Reads more, as one read; the count, 0 or -1 as the read function gives.
   long read_some() {
@@ -68,6 +81,7 @@ class InputBuffer {
 
  private:
   ReadFunction read_;
+  StartFunction read_start_;
   std::array<std::uint8_t, 4096> bytes_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -93,7 +107,9 @@ struct Line {
 
 // Reads the next line. A UTF-8 byte-order mark, as some editors write one,
 // is no part of the first line; after the UTF-16 one (FF FE), as Windows
-// PowerShell writes text, the lines are UTF-16 and read as UTF-8.
+// PowerShell writes text, the lines are UTF-16 and read as UTF-8. A file
+// read from past its start has its lines in UTF-16 when the mark is at
+// its start.
 Line read_line(InputBuffer& input);
 
 // The answer a line gives: bytes 32 to 255 but 127 are typed, a Tab is the

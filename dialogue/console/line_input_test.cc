@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,16 @@ namespace {
 using lineeditor::kMaxAnswerBytes;
 
 // Standard input for the tests: the bytes of `source`, at most `chunk` a
-// read, then the end of input or, with `fails`, an error.
+// read, then the end of input or, with `fails`, an error; with `start`, a
+// file read from past its start, whose first bytes these are.
 struct Source {
-  Source(std::string bytes_of = {}, std::size_t chunk_of = 4096, bool fails_of = false)  // NOLINT
-      : bytes(std::move(bytes_of)), chunk(chunk_of), fails(fails_of) {}
+  Source(std::string bytes_of = {}, std::size_t chunk_of = 4096, bool fails_of = false,  // NOLINT
+         std::optional<std::string> start_of = std::nullopt)
+      : bytes(std::move(bytes_of)), chunk(chunk_of), fails(fails_of), start(std::move(start_of)) {}
   std::string bytes;
   std::size_t chunk;
   bool fails;
+  std::optional<std::string> start;
   std::size_t at = 0;
 };
 Source source;
@@ -32,9 +36,14 @@ long read_source(std::uint8_t* into, std::size_t size) {
   return static_cast<long>(count);
 }
 
+long read_source_start(std::uint8_t* into, std::size_t size) {
+  if (!source.start) return -1;
+  return static_cast<long>(source.start->copy(reinterpret_cast<char*>(into), size));
+}
+
 std::vector<Line> lines_of(Source input, std::size_t count) {
   source = std::move(input);
-  InputBuffer buffer(read_source);
+  InputBuffer buffer(read_source, read_source_start);
   std::vector<Line> lines;
   for (std::size_t i = 0; i < count; ++i) lines.push_back(read_line(buffer));
   return lines;
@@ -60,6 +69,13 @@ TEST(LineInput, LinesEndAtLfOrTheEndOfInput) {
       {"UTF-16 after its byte-order mark",
        {std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE\n\0\x0A\x01\n\0", 14), 1},
        {"a\xF0\x9F\x98\x80", "\xC4\x8A", ""}},
+      // A program before this one took the first line, the mark with it.
+      {"UTF-16 after the byte-order mark at the start of the file",
+       {std::string("a\0\n\0b\0", 6), 1, false, std::string("\xFF\xFE" "x\0\n\0", 6)},
+       {"a", "b"}},
+      {"FF FE is no mark past the start of the file",
+       {"\xFF\xFE" "a\n", 4096, false, "x\n"},
+       {"\xFF\xFE" "a", ""}},
   };
   for (const LinesCase& c : cases) {
     std::vector<std::string> read;
