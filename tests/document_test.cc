@@ -1,7 +1,9 @@
 // The manual pages quote the programs' messages and prompts exactly as the
-// programs print them, no more and no fewer.
+// programs print them, no more and no fewer, and the README's table of
+// messages lists every error and warning the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -59,10 +61,14 @@ Texts shared_messages() {
           m::cannot_write("NAME")};
 }
 
+// The errors and warnings each program prints besides the shared ones.
+Texts fontpack_problems() { return {std::string(fontpack::kUntypicalSize), std::string(fontpack::kTooLarge)}; }
+Texts fontunpack_problems() { return {std::string(fontunpack::kNotAFont), fontunpack::truncated("N")}; }
+
 TEST(ManualPages, FontpackQuotesEveryMessage) {
   Texts expected = shared_messages();
-  expected.insert({std::string(fontpack::kUntypicalSize), std::string(fontpack::kTooLarge), fontpack::creating("H"),
-                   std::string(fontpack::kWritten)});
+  expected.merge(fontpack_problems());
+  expected.insert({fontpack::creating("H"), std::string(fontpack::kWritten)});
   const Page page = read_page(FONTPACK_PAGE);
   EXPECT_EQ(page.diagnostics, expected);
   EXPECT_EQ(page.prompts, (Texts{std::string(fontpack::kKind.input_prompt), std::string(fontpack::kKind.output_prompt)}));
@@ -70,13 +76,49 @@ TEST(ManualPages, FontpackQuotesEveryMessage) {
 
 TEST(ManualPages, FontunpackQuotesEveryMessage) {
   Texts expected = shared_messages();
-  expected.insert({std::string(fontunpack::kNotAFont), fontunpack::creating("H", fontunpack::fixed_width("W")),
-                   fontunpack::creating("H", fontunpack::kVariableWidth), fontunpack::truncated("N"),
-                   std::string(fontunpack::kCreated)});
+  expected.merge(fontunpack_problems());
+  expected.insert({fontunpack::creating("H", fontunpack::fixed_width("W")),
+                   fontunpack::creating("H", fontunpack::kVariableWidth), std::string(fontunpack::kCreated)});
   const Page page = read_page(FONTUNPACK_PAGE);
   EXPECT_EQ(page.diagnostics, expected);
   EXPECT_EQ(page.prompts,
             (Texts{std::string(fontunpack::kKind.input_prompt), std::string(fontunpack::kKind.output_prompt)}));
+}
+
+// The first cell of every row of the table under the README's "Messages
+// and exit statuses", without its backquotes, below the table's head.
+Texts readme_messages(const char* path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  Texts messages;
+  std::string line;
+  bool in_section = false;
+  bool in_rows = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) in_section = line == "## Messages and exit statuses";
+    if (!in_section || line.rfind('|', 0) != 0) {
+      in_rows = false;
+      continue;
+    }
+    if (line.rfind("|---", 0) == 0) {
+      in_rows = true;
+      continue;
+    }
+    if (!in_rows) continue;
+    std::string cell = line.substr(1, line.find('|', 1) - 1);
+    cell.erase(0, std::min(cell.size(), cell.find_first_not_of(' ')));
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') cell = cell.substr(1, cell.size() - 2);
+    messages.insert(cell);
+  }
+  return messages;
+}
+
+TEST(Readme, ListsEveryErrorAndWarning) {
+  Texts expected = shared_messages();
+  expected.merge(fontpack_problems());
+  expected.merge(fontunpack_problems());
+  EXPECT_EQ(readme_messages(README_PATH), expected);
 }
 
 }  // namespace
