@@ -29,8 +29,10 @@ the room a resize needs to settle (the program waits 300 ms after the last
 resize signal, then asks the terminal where its cursor is). The programs start
 with every signal at its default (xterm leaves SIGTTOU ignored otherwise).
 Set TERMINAL_RESIZE_ROWS to a comma-separated list of row numbers to run only
-those, TERMINAL_RESIZE_VERBOSE to show every row's captures, and
-TERMINAL_RESIZE_JOBS to the runs to drive at once (2; VTE's one at a time).
+those, TERMINAL_RESIZE_VERBOSE to show every row's captures,
+TERMINAL_RESIZE_JOBS to the runs to drive at once (2; VTE's one at a time), and
+TERMINAL_RESIZE_DISPLAY to the X display xterm and VTE are to run on (:N or N)
+instead of an Xvfb of the test's own on a free display; DISPLAY is never read.
 """
 
 import collections
@@ -183,10 +185,41 @@ def stop(proc):
         proc.wait()
 
 
-class Xvfb:
-    """An X server of the test's own, on a display it picks."""
+class XDisplay:
+    """The X server xterm and VTE run on: an Xvfb of the test's own, on a free
+    display Xvfb picks itself, or the one TERMINAL_RESIZE_DISPLAY names.
 
-    def __init__(self):
+    Xvfb binds the socket of each display it tries and takes the first it can
+    have, so runs at once each get one of their own. On a display that is
+    given, xterm's runs take turns through a lock file for that display,
+    since they change the server's keyboard map and cut buffer; the keycodes
+    they mapped are unmapped again at the end."""
+
+    def __init__(self, given, exclusive):
+        self.proc = self.lock = None
+        self.mapped = []
+        self.keyed, self.keyed_lock = set(), threading.Lock()
+        if given:
+            self.display = ':' + given if given.isdigit() else given
+            ctypes, x11, display = self.x11()
+            x11.XCloseDisplay(display)
+            if exclusive:
+                self.take_turn()
+        else:
+            self.display = self.start_xvfb()
+
+    def take_turn(self):
+        name = ''.join(c if c.isalnum() or c == '.' else '_' for c in self.display)
+        path = os.path.join(tempfile.gettempdir(), f'terminal-resize-display{name}.lock')
+        self.lock = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print(f'waiting for another run on the X display {self.display} ({path})')
+            sys.stdout.flush()
+            fcntl.flock(self.lock, fcntl.LOCK_EX)
+
+    def start_xvfb(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1920x1200x24', '-nolisten', 'tcp', '-noreset'],
@@ -205,8 +238,7 @@ class Xvfb:
         if not number.strip():
             self.close()
             raise RuntimeError('Xvfb did not start')
-        self.display = ':' + number.decode().strip()
-        self.keyed, self.keyed_lock = set(), threading.Lock()
+        return ':' + number.decode().strip()
 
     def x11(self):
         import ctypes
@@ -240,6 +272,7 @@ class Xvfb:
             for code, character in zip(free, wanted):
                 symbol = ord(character) if ord(character) < 256 else 0x1000000 + ord(character)
                 x11.XChangeKeyboardMapping(display, code, 1, (ctypes.c_ulong * 1)(symbol), 1)
+                self.mapped.append(code)
             x11.XSync(display, 0)
             x11.XCloseDisplay(display)
             self.keyed.update(wanted)
@@ -256,7 +289,17 @@ class Xvfb:
         x11.XCloseDisplay(display)
 
     def close(self):
-        stop(self.proc)
+        if self.proc:
+            stop(self.proc)
+            return
+        if self.mapped:
+            ctypes, x11, display = self.x11()
+            for code in self.mapped:
+                x11.XChangeKeyboardMapping(display, code, 1, (ctypes.c_ulong * 1)(0), 1)
+            x11.XSync(display, 0)
+            x11.XCloseDisplay(display)
+        if self.lock is not None:
+            os.close(self.lock)
 
 
 class Terminal:
@@ -385,7 +428,8 @@ class Xterm(Terminal):
         argv = ['xterm', '-geometry', f'{cols}x{rows}', '-T', title]
         for key, value in resources.items():
             argv += ['-xrm', f'XTerm*{key}: {value}']
-        # Without its X server, which ends with this process, xterm ends too.
+        # Without its X server, which ends with this process, xterm ends too; on
+        # a display that was given, the test's end closes it.
         self.proc = subprocess.Popen(argv + ['-e', 'sh', '-c', command], cwd=cwd, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -787,10 +831,11 @@ def main():
     try:
         if kind in ('xterm', 'vte'):
             try:
-                xvfb = Xvfb()
+                xvfb = XDisplay(os.environ.get('TERMINAL_RESIZE_DISPLAY'), exclusive=kind == 'xterm')
             except (OSError, RuntimeError) as error:
                 print(f'FAILED: {kind}: no X server: {error}')
                 sys.exit(1)
+            print(f'{kind}: on the X display {xvfb.display}' + ('' if xvfb.proc else ', as given'))
         kinds = {'tmux': Tmux, 'screen': Screen, 'xterm': Xterm, 'vte': Vte}
         make_terminal = (lambda own: kinds[kind](own, xvfb)) if xvfb else kinds[kind]
 
