@@ -3,6 +3,8 @@
 // one file has many spellings, and some names are devices.
 #include <windows.h>
 
+#include <filesystem>
+
 #include "tests/transcripts.h"
 
 namespace testing_support {
@@ -135,6 +137,36 @@ TEST(Fontpack, ADisconnectedPipeEndsTheInput) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.pf", pf_bytes(4096)},
                                                                   {"font.fnt", fnt_of(pf_bytes(4096))}}));
+}
+
+// An output that another program holds open, sharing reading and writing
+// but not deletion, as the C runtime's fopen and cmd's redirections open
+// files: the run writes it, as cmd's `echo x> font.fnt` does.
+TEST(Fontpack, WritesAnOutputAnotherProgramHoldsOpen) {
+  const std::string pf = pf_bytes(4096);
+  const struct {
+    const char* holder;
+    DWORD access;
+  } holders[] = {
+      {"held open for reading", GENERIC_READ},
+      {"held open for reading and writing", GENERIC_READ | GENERIC_WRITE},
+  };
+  for (const auto& [holder, access] : holders) {
+    SCOPED_TRACE(holder);
+    const ScratchFolder folder;
+    folder.write("font.pf", pf);
+    folder.write("font.fnt", "old");
+    const std::string path = folder.file("font.fnt");
+    const HANDLE held = ::CreateFileW(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const RunResult result = run_piped(kFontpack, folder, "font\n\n");
+    ::CloseHandle(held);
+    EXPECT_EQ(result.output, kPackPrompts + "\r\n" + lines({"Creating 8x16 font...", "Write successful!", ""}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder.entries(), (Entries{{"font.pf", pf}, {"font.fnt", fnt_of(pf)}}));
+  }
 }
 
 }  // namespace

@@ -36,14 +36,6 @@ bool empty_from_start(const File& file) {
   return ::SetFilePointerEx(handle(file), start, nullptr, FILE_BEGIN) != 0 && ::SetEndOfFile(handle(file)) != 0;
 }
 
-// Marks the open file for removal when its last handle closes: the file
-// itself goes, whatever name or link led to it.
-void remove_open(const File& file) {
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  ::SetFileInformationByHandle(handle(file), FileDispositionInfo, &disposition, sizeof disposition);
-}
-
 bool is_link(std::string_view name) {
   const auto path = utf16_of(name);
   if (!path) return false;
@@ -71,9 +63,13 @@ Output open_output(std::string_view name) {
   const auto path = utf16_of(name);
   if (!path) return {};
   // Opened as it is or made new, never emptied here. Unlike CREATE_ALWAYS
-  // this also opens an existing hidden file.
-  const HANDLE opened =
-      ::CreateFileW(path->c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, kOpenFlags, nullptr);
+  // this also opens an existing hidden file. Writing alone is asked for,
+  // and reading and writing are shared, as other programs open a file to
+  // write it: a program that holds it open, sharing these two but not
+  // deletion, as the C runtime's fopen does, lets it be written, but
+  // would refuse an open that asked to delete it.
+  const HANDLE opened = ::CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, kOpenFlags, nullptr);
   const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
   return {from(opened), !existed};
 }
@@ -95,14 +91,30 @@ std::optional<FILE_ID_INFO> file_id(const File& file) {
   return id;
 }
 
+bool same_id(const std::optional<FILE_ID_INFO>& a, const std::optional<FILE_ID_INFO>& b) {
+  return a && b && a->VolumeSerialNumber == b->VolumeSerialNumber &&
+         std::memcmp(a->FileId.Identifier, b->FileId.Identifier, sizeof a->FileId.Identifier) == 0;
+}
+
+// Removes the file that `name` leads to, through a link too, when it is
+// still the file `id` tells: it goes once no other program holds it open.
+// A program that holds it without sharing deletion keeps it.
+void remove_if_same(std::string_view name, const std::optional<FILE_ID_INFO>& id) {
+  const auto path = utf16_of(name);
+  if (!path || !id) return;
+  const File file = from(::CreateFileW(path->c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                       OPEN_EXISTING, kOpenFlags, nullptr));
+  if (!file.is_open() || !same_id(file_id(file), id)) return;
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(handle(file), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 }  // namespace
 
 bool same_file(const File& first, const File& second) {
   // Another spelling, a short name or a hard link: one volume, one file ID.
-  const auto a = file_id(first);
-  const auto b = file_id(second);
-  return a && b && a->VolumeSerialNumber == b->VolumeSerialNumber &&
-         std::memcmp(a->FileId.Identifier, b->FileId.Identifier, sizeof a->FileId.Identifier) == 0;
+  return same_id(file_id(first), file_id(second));
 }
 
 bool is_standard_output(const File& file) {
@@ -179,12 +191,18 @@ void discard_output(Output& output, std::string_view name) {
     if (path && !is_link(name)) ::DeleteFileW(path->c_str());
     return;
   }
-  if (on_disk(output.file)) {
-    empty_from_start(output.file);
-    // What a link led to stays, emptied, unless the run made it.
-    if (output.created || !is_link(name)) remove_open(output.file);
+  if (!on_disk(output.file)) {
+    output.file.close();
+    return;
   }
+  empty_from_start(output.file);
+  // What a link led to stays, emptied, unless the run made it. The output
+  // was opened without the right to delete it: it goes by its name once
+  // closed, if that still leads to it.
+  const bool goes = output.created || !is_link(name);
+  const auto id = file_id(output.file);
   output.file.close();
+  if (goes) remove_if_same(name, id);
 }
 
 }  // namespace dialogue::files
