@@ -7,10 +7,18 @@
 // comes with left Ctrl and left Alt held, as Windows sends AltGr, and ~ is
 // the Enter key.
 //
+// With --alone it instead presses Shift, Ctrl, Alt, the Windows key and the
+// lock keys, each alone and let go, in the console of the running program
+// whose file is NAME, a window that waits for a key: it ends with status 0
+// once that program has read them all and still runs, else 1.
+//
 //   console_probe.exe PROGRAM [KEYS]
+//   console_probe.exe --alone NAME
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -64,9 +72,66 @@ void type_keys(const std::wstring& keys) {
   }
 }
 
+// The running process whose file is `name`, or 0.
+DWORD process_named(const wchar_t* name) {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (::_wcsicmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+int press_alone(const wchar_t* name) {
+  const DWORD id = process_named(name);
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (id == 0 || process == nullptr || ::FreeConsole() == 0 || ::AttachConsole(id) == 0) return 1;
+  const HANDLE in = console(L"CONIN$");
+  const struct {
+    WORD key;
+    DWORD state;
+  } keys[] = {
+      {VK_SHIFT, SHIFT_PRESSED},
+      {VK_CONTROL, LEFT_CTRL_PRESSED},
+      {VK_CONTROL, RIGHT_CTRL_PRESSED | ENHANCED_KEY},
+      {VK_MENU, LEFT_ALT_PRESSED},
+      {VK_MENU, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED | ENHANCED_KEY},
+      {VK_LWIN, ENHANCED_KEY},
+      {VK_CAPITAL, CAPSLOCK_ON},
+      {VK_NUMLOCK, NUMLOCK_ON | ENHANCED_KEY},
+      {VK_SCROLL, SCROLLLOCK_ON},
+  };
+  for (const auto& [key, state] : keys) {
+    INPUT_RECORD records[2] = {};
+    for (int half = 0; half < 2; ++half) {
+      records[half].EventType = KEY_EVENT;
+      records[half].Event.KeyEvent.bKeyDown = half == 0;
+      records[half].Event.KeyEvent.wRepeatCount = 1;
+      records[half].Event.KeyEvent.wVirtualKeyCode = key;
+      records[half].Event.KeyEvent.dwControlKeyState = state;
+    }
+    DWORD written = 0;
+    ::WriteConsoleInputW(in, records, 2, &written);
+  }
+  // A program that took one of them for its key has ended, and left the
+  // rest unread.
+  for (int wait = 0; wait < 100; ++wait) {
+    DWORD unread = 0;
+    if (::GetNumberOfConsoleInputEvents(in, &unread) != 0 && unread == 0) {
+      return ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT ? 0 : 1;
+    }
+    ::Sleep(100);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--alone") return press_alone(argv[2]);
   if (argc != 2 && argc != 3) return 2;
   ::SetConsoleCtrlHandler(ignore, TRUE);
   if (argc == 3) type_keys(argv[2]);

@@ -195,6 +195,23 @@ else
   check false
 fi
 
+# Shift, Ctrl, Alt, the Windows key and the lock keys pressed alone, as on
+# the way to Alt+Tab, leave that window open; a letter then closes it. The
+# probe finds the program by its file's name, which no other test's
+# program has.
+alone=$work/fontpack-alone-$$.exe
+cp "$fontpack" "$alone"
+start own_console_keys_alone "" "wine '$alone'; echo \"exit status \$?\""
+keys -l nothing; hex $ENTER; hex $ENTER
+if wait_for "Press any key to close this window." 30; then
+  check "wine '$probe' --alone '$(basename "$alone")'" && check "! screen | grep -qF 'exit status'"
+  hex 61
+  wait_for "exit status" 30 || true
+  check "screen | grep -qF 'exit status 1'" && passed=$((passed + 1))
+else
+  check false
+fi
+
 # Ctrl-C while that window waits for its key: the run's status stands.
 start own_console_ctrl_c "" "wine '$fontpack'; echo \"exit status \$?\""
 keys -l nothing; hex $ENTER; hex $ENTER

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "dialogue/console/any_key_windows.h"
 #include "dialogue/console/console.h"
 #include "dialogue/files/files.h"
 #include "dialogue/console/line_input.h"
@@ -479,7 +480,7 @@ void keep_window_open(int status) {
     INPUT_RECORD record{};
     DWORD count = 0;
     if (::ReadConsoleInputW(input_handle(), &record, 1, &count) == 0 || count == 0) return;
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    if (record.EventType == KEY_EVENT && types_or_acts(record.Event.KeyEvent)) return;
   }
 }
 
