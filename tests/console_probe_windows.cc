@@ -12,13 +12,20 @@
 // whose file is NAME, a window that waits for a key: it ends with status 0
 // once that program has read them all and still runs, else 1.
 //
-//   console_probe.exe PROGRAM [KEYS]
+// With --width the console's buffer is made COLUMNS wide, wider than its
+// window, before the program starts, and the line "probe: above the
+// prompt" is shown first; once the program has ended, the buffer's rows
+// down to the cursor's go into buffer.txt, each without its trailing
+// spaces, for the test to see what was drawn where.
+//
+//   console_probe.exe [--width COLUMNS] PROGRAM [KEYS]
 //   console_probe.exe --alone NAME
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -128,12 +135,45 @@ int press_alone(const wchar_t* name) {
   return 1;
 }
 
+// The buffer's rows down to the cursor's, each without its trailing
+// spaces, in UTF-8.
+void write_buffer(const char* file) {
+  const HANDLE out = console(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(out, &info);
+  std::ofstream rows(file, std::ios::binary);
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(out, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+    row.erase(row.find_last_not_of(L' ') + 1);
+    std::string utf8(row.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, row.data(), static_cast<int>(row.size()),
+                                                                utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                                                nullptr)));
+    rows << utf8 << '\n';
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--alone") return press_alone(argv[2]);
+  SHORT width = 0;
+  if (argc >= 4 && std::wstring(argv[1]) == L"--width") {
+    width = static_cast<SHORT>(std::wcstol(argv[2], nullptr, 10));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 2 && argc != 3) return 2;
   ::SetConsoleCtrlHandler(ignore, TRUE);
+  if (width > 0) {
+    const HANDLE out = console(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(out, &info);
+    if (::SetConsoleScreenBufferSize(out, COORD{width, info.dwSize.Y}) == 0) return 4;
+    say("probe: above the prompt");
+  }
   if (argc == 3) type_keys(argv[2]);
   const std::string before = state();
   STARTUPINFOW startup{};
@@ -155,6 +195,7 @@ int wmain(int argc, wchar_t** argv) {
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);
   const std::string after = state();
+  if (width > 0) write_buffer("buffer.txt");
   char ended[64];
   std::snprintf(ended, sizeof ended, "probe: status %lx", status);
   say(ended);

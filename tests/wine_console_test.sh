@@ -149,6 +149,22 @@ wait_for "not found" 30 || true
 check "screen | tr -d '\\n' | grep -qF \"Error: File 'X${long}Y.pf' not found!\""
 finish 1
 
+# A buffer wider than its window, as the console's Properties or PowerShell
+# set it: the console wraps at the buffer's width, and the answer is laid
+# out at it. A long answer, edited at both ends, is drawn on the prompt's
+# row of the buffer, past the window's width, and one longer still wraps
+# at the buffer's width; the row above the prompt is untouched.
+for length in 70 110; do
+  start wide_buffer_$length "" "wine '$probe' --width 120 '$fontpack'"
+  wide=$(printf 'n%.0s' $(seq 1 $length))
+  keys -l "$wide"; hex $HOME_KEY; keys -l X; hex $END_KEY; keys -l Y; hex $ENTER
+  wait_for "Enter FNT file name:"; hex $ENTER
+  wait_for "probe: console" 30 || true
+  printf '%s\n' 'probe: above the prompt' "Enter PF font file name: X${wide}Y" 'Enter FNT file name:' '' \
+    "Error: File 'X${wide}Y.pf' not found!" '' '' | fold -w 120 > "$work/wide_buffer.txt"
+  check "diff '$work/wide_buffer.txt' '$folder/buffer.txt'" && finish 1
+done
+
 # Standard output redirected: the console's own line input, read in UTF-16
 # whatever the console's code pages, the prompt on the console too, and the
 # answers echoed into the file.

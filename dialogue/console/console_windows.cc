@@ -171,10 +171,14 @@ bool enter_key_mode() {
   return true;
 }
 
+// The columns are the buffer's, where the console wraps its text, however
+// wide the window that shows part of it (a buffer wider than its window is
+// set in the console's Properties, by PowerShell or on the legacy
+// console); the rows are the window's, the rows the drawing can reach.
 ScreenSize screen_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(output_handle(), &info) == 0) return {};
-  const auto columns = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  const auto columns = static_cast<std::size_t>(info.dwSize.X);
   const auto rows = static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
   return {columns > 0 ? columns : 80, rows};
 }
