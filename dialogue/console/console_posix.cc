@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <new>
 #include <optional>
 
 #include "dialogue/console/console.h"
@@ -76,11 +75,8 @@ constinit InputBuffer input(read_input, read_input_start);
 bool output_lost = false;
 
 // The terminal in raw mode from the first answer edited there to the end
-// of the answers. Made in storage of its own, with nothing for the exit to
-// destroy: the run ends by _Exit, and a destructor registered at start-up
-// would cost every run its loading.
-alignas(EditingTerminal) unsigned char editing_storage[sizeof(EditingTerminal)];
-constinit EditingTerminal* editing_terminal = nullptr;
+// of the answers.
+constinit std::optional<EditingTerminal> editing_terminal;
 
 }  // namespace
 
@@ -101,11 +97,7 @@ void write_out(std::string_view bytes) {
 
 bool output_failed() { return output_lost; }
 
-void end_answers() {
-  if (editing_terminal == nullptr) return;
-  editing_terminal->~EditingTerminal();
-  editing_terminal = nullptr;
-}
+void end_answers() { editing_terminal.reset(); }
 
 // A file read ahead in is set back to the byte after the last answer's
 // line.
@@ -134,7 +126,7 @@ Answer read_answer(std::string_view prompt) {
   editing = input_is_terminal && (output_is_terminal || input_writable);
   if (!editing) return read_line_answer(prompt, input);  // piped input
   draw_on_input_terminal(!output_is_terminal);
-  if (editing_terminal == nullptr) editing_terminal = new (editing_storage) EditingTerminal(saved);
+  if (!editing_terminal) editing_terminal.emplace(saved);
   Answer answer = edit_answer(prompt, input, *editing_terminal);
   if (!output_is_terminal && !answer.failed) {
     write_out(prompt);
