@@ -120,6 +120,7 @@ void apply_checked(LineEditor& editor, Key key) {
     case KeyKind::Tab:
     case KeyKind::Enter:
     case KeyKind::CursorReport:
+    case KeyKind::StatusReport:
       break;
   }
   check_answer(editor);

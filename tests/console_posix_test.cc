@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +34,24 @@ bool same_settings(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// A wait status as a person would say it.
+std::string described(int status) {
+  if (status == -1) return "still running";
+  if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("ended by ") + ::strsignal(WTERMSIG(status));
+  return "wait status " + std::to_string(status);
+}
+
 struct TerminalOptions {
   unsigned short columns = 30;
   unsigned short rows = 24;
   bool ignore_hangup = false;  // started as under nohup
   bool piped_output = false;   // standard output a pipe, as under `| tee log`
+  // Started by a process that leads the terminal's session and stays, as
+  // a shell does, so that the program's end does not hang the terminal up.
+  bool under_leader = false;
+  // Instead of the program, this command (with its arguments), as a shell.
+  std::vector<std::string> command = {};
   // Set for the program, in an environment otherwise the test's own.
   std::vector<std::string> environment = {};
 };
@@ -73,6 +90,10 @@ class Terminal {
     if (options.piped_output) {
       EXPECT_EQ(::pipe(pipe_ends), 0);
     }
+    int status_ends[2] = {-1, -1};
+    if (options.under_leader) {
+      EXPECT_EQ(::pipe(status_ends), 0);
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       reset_signals();
@@ -90,11 +111,35 @@ class Terminal {
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
       }
+      if (options.under_leader) {
+        // The leader passes on the program's wait status and stays.
+        ::close(status_ends[0]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+          ::close(status_ends[1]);
+          exec_program(program, envp.data());
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (::write(status_ends[1], &status, sizeof status) != sizeof status) ::_exit(127);
+        for (;;) ::pause();
+      }
+      if (!options.command.empty()) {
+        std::vector<char*> argv;
+        for (std::string& word : options.command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+      }
       exec_program(program, envp.data());
     }
     if (options.piped_output) {
       ::close(pipe_ends[1]);
       piped_ = pipe_ends[0];
+    }
+    if (options.under_leader) {
+      ::close(status_ends[1]);
+      status_ = status_ends[0];
     }
   }
   ~Terminal() {
@@ -104,6 +149,7 @@ class Terminal {
     }
     if (master_ >= 0) ::close(master_);
     if (piped_ >= 0) ::close(piped_);
+    if (status_ >= 0) ::close(status_);
     ::close(slave_);
   }
 
@@ -122,10 +168,15 @@ class Terminal {
 
   void signal(int signal_number) const { ::kill(pid_, signal_number); }
 
-  // Waits until the program has stopped.
+  // Waits until the program has stopped, 5 s at most.
   bool wait_stopped() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
     int status = 0;
-    return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    while (::waitpid(pid_, &status, WUNTRACED | WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(20);
+    }
+    return WIFSTOPPED(status);
   }
 
   // Sets the terminal's modes from outside, as a shell does when it takes
@@ -165,6 +216,18 @@ class Terminal {
   int wait_end() {
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
+    if (status_ >= 0) {
+      // Under a leader that stays: the leader tells.
+      pollfd fd{status_, POLLIN, 0};
+      while (::poll(&fd, 1, 0) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        read_some(20);
+      }
+      if (::read(status_, &status, sizeof status) != sizeof status) return -1;
+      while (read_some(0)) {
+      }
+      return status;
+    }
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) return -1;
       read_some(20);
@@ -175,18 +238,42 @@ class Terminal {
     return status;
   }
 
-  // The bytes typed that nothing has read, as the shell would read them next.
+  // The bytes typed that nothing has read yet.
   int unread_input() const {
     int count = -1;
     ::ioctl(slave_, FIONREAD, &count);
     return count;
   }
-
+  // After the program: the bytes typed that it left, as the shell would
+  // read them next, in its own editing's non-canonical mode (in canonical
+  // mode only whole lines count).
+  int left_for_the_shell() const {
+    // The terminal takes in bytes typed a moment after they were sent.
+    std::this_thread::sleep_for(100ms);
+    termios cooked{};
+    ::tcgetattr(slave_, &cooked);
+    termios raw = cooked;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    ::tcsetattr(slave_, TCSANOW, &raw);
+    const int count = unread_input();
+    ::tcsetattr(slave_, TCSANOW, &cooked);
+    return count;
+  }
   bool settings_restored() const {
     termios after{};
     return ::tcgetattr(slave_, &after) == 0 && same_settings(before_, after);
   }
   const std::string& shown() const { return shown_; }
+  int count(const std::string& text) const { return occurrences(text); }
+  // What the program has written after the `count`th `text`.
+  std::string shown_after(const std::string& text, int count = 1) const {
+    std::size_t at = std::string::npos;
+    for (int i = 0; i < count; ++i) {
+      at = shown_.find(text, at == std::string::npos ? 0 : at + 1);
+      if (at == std::string::npos) return {};
+    }
+    return shown_.substr(at + text.size());
+  }
   // Whether what the program has written so far holds the text.
   bool shows_now(const std::string& text) {
     while (read_some(0)) {
@@ -232,6 +319,7 @@ class Terminal {
   int master_ = -1;
   int slave_ = -1;
   int piped_ = -1;
+  int status_ = -1;  // the leader's pipe, under a leader
   pid_t pid_ = -1;
   bool ended_ = false;
   termios before_{};
@@ -565,8 +653,8 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
   // columns its column is 15 where the line was wrapped again, three rows
   // below the first, and 19 where the rows were cut, one row below it.
   const ReplyCase cases[] = {
-      {"wrapped again, a key before the reply", "b\x1b[7;16R", "\x1b[4H"},
-      {"cut", "\x1b[7;20R", "\x1b[6H"},
+      {"wrapped again, a key before the reply", "b\x1b[7;16R\x1b[0n", "\x1b[4H"},
+      {"cut", "\x1b[7;20R\x1b[0n", "\x1b[6H"},
       {"no reply: up the fewer rows", "", "\x1b[1A\r"},
   };
   const std::string prompt = "Enter PF font file name: ";
@@ -581,7 +669,7 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     terminal.resize(20, 10);
     ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
     if (!c.reply.empty()) terminal.type(c.reply);
-    std::string expected = "\x1b[6n" + c.drawn + prompt + answer + "\x1b[J";
+    std::string expected = "\x1b[6n\x1b[5n" + c.drawn + prompt + answer + "\x1b[J";
     if (c.reply.starts_with("b")) expected += "b";
     ASSERT_TRUE(terminal.wait_for(expected)) << terminal.shown();
     terminal.type("\r");
@@ -619,12 +707,13 @@ TEST(Console, KeysTypedDuringADragShowAtOnce) {
   EXPECT_NE(terminal.shown().find("Error: File 'abc.pf' not found!"), std::string::npos) << terminal.shown();
 }
 
-// The terminal's reply to the question after a resize comes after the
-// answer has ended, as over a slow link: the program takes it before it
-// ends, and none of it is left for the shell.
+// The terminal's reply to the question after a resize comes 600 ms late,
+// as over a slow link, and the answer's Enter before it: the program takes
+// the reply before it ends, and none of it is left for the shell, which
+// keeps the terminal open after the program.
 TEST(Console, ALateReplyIsNotLeftForTheShell) {
   const ScratchFolder folder;
-  Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
+  Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10, .under_leader = true});
   ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
   terminal.type("font\r");
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
@@ -633,11 +722,132 @@ TEST(Console, ALateReplyIsNotLeftForTheShell) {
   terminal.resize(20, 10);
   ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
   terminal.type("\r");
-  std::this_thread::sleep_for(1300ms);  // past the wait for the reply
-  terminal.type("\x1b[3;5R");
+  std::this_thread::sleep_for(600ms);
+  terminal.type("\x1b[3;5R\x1b[0n");
   const int status = terminal.wait_end();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << terminal.shown();
-  EXPECT_EQ(terminal.unread_input(), 0) << "left for the shell";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << described(status) << terminal.shown();
+  EXPECT_EQ(terminal.left_for_the_shell(), 0);
+  EXPECT_TRUE(terminal.settings_restored());
+}
+
+// Only the reply to the newest question says where the cursor is: a late
+// reply to an older one, a resize before the reply came, and a key that
+// sends what a reply does change nothing. 50 characters on two rows of 40
+// columns: at 20 columns the reply row 7, column 16 says the line was
+// wrapped again, its first row three up; back at 40 from 20, row 5,
+// column 36 says the same.
+TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
+  struct ReplyCase {
+    std::string name;
+    unsigned short first_width;             // the first resize's
+    std::function<void(Terminal&)> before;  // from the first question on, up to the newest
+    int questions;                          // asked by the time of the reply
+    std::string reply;                      // the newest question's
+  };
+  const ReplyCase cases[] = {
+      {"Ctrl+F3 as xterm sends it, typed during the wait", 20,
+       [](Terminal& terminal) { terminal.type("\x1b[1;5R"); }, 1, "\x1b[7;16R\x1b[0n"},
+      {"a resize during the wait, the first reply after it", 25,
+       [](Terminal& terminal) {
+         terminal.resize(20, 10);
+         terminal.type("\x1b[5;3R\x1b[0n");
+       },
+       2, "\x1b[7;16R\x1b[0n"},
+      {"the reply to an earlier question, late", 20,
+       [](Terminal& terminal) {
+         std::this_thread::sleep_for(1300ms);  // past the first question's wait
+         terminal.resize(40, 10);
+         ASSERT_TRUE(terminal.wait_for("\x1b[6n", 2)) << terminal.shown();
+         std::this_thread::sleep_for(100ms);
+         terminal.type("\x1b[2;1R\x1b[0n");
+       },
+       2, "\x1b[5;36R\x1b[0n"},
+  };
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer(50, 'a');
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
+    ASSERT_TRUE(terminal.wait_for(prompt));
+    terminal.type(answer);
+    ASSERT_TRUE(terminal.wait_for(answer)) << terminal.shown();
+    terminal.resize(c.first_width, 10);
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+    c.before(terminal);
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n", c.questions)) << terminal.shown();
+    terminal.type(c.reply);
+    const std::string drawn = prompt + answer + "\x1b[J";
+    ASSERT_TRUE(terminal.wait_for(drawn, terminal.count(drawn) + 1)) << terminal.shown();
+    std::string after = terminal.shown_after("\x1b[6n", c.questions);
+    if (after.starts_with("\x1b[5n")) after.erase(0, 4);  // the question's second half
+    EXPECT_TRUE(after.starts_with("\x1b[4H" + drawn)) << terminal.shown();
+    terminal.type("\r\r");
+    terminal.wait_end();
+    EXPECT_NE(terminal.shown().find("Error: File '" + answer + ".pf' not found!"), std::string::npos)
+        << terminal.shown();
+  }
+}
+
+// An interactive shell on a terminal of its own, with job control, in
+// `folder`.
+TerminalOptions interactive_shell() {
+  return {.columns = 40, .rows = 10, .command = {"/bin/bash", "--norc", "--noprofile", "-i"}, .environment = {"PS1=$ "}};
+}
+
+// Ctrl-C ends the program and Ctrl-Z stops it while the reply to a
+// question is awaited, at once, not once the wait is over (a second). The
+// stop is a shell's job's, run from an interactive shell: a program whose
+// process group no shell controls is not stopped by Ctrl-Z.
+TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Ctrl-Z" : "Ctrl-C");
+#ifdef FONTCONV_EMULATOR
+    if (stop) GTEST_SKIP() << "the shell would start the program without the emulator";
+#endif
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder, stop ? interactive_shell() : TerminalOptions{.columns = 40, .rows = 10});
+    if (stop) {
+      ASSERT_TRUE(terminal.wait_for("$ ")) << terminal.shown();
+      terminal.type(std::string(kFontpack) + "\r");
+    }
+    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+    terminal.type("ab");
+    ASSERT_TRUE(terminal.wait_for("ab"));
+    terminal.resize(20, 10);
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+    const auto typed = std::chrono::steady_clock::now();
+    if (!stop) {
+      terminal.type("\x03");
+      const int status = terminal.wait_end();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << described(status);
+      EXPECT_LT(std::chrono::steady_clock::now() - typed, 700ms);
+      EXPECT_TRUE(terminal.settings_restored());
+      continue;
+    }
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_for("Stopped")) << terminal.shown();
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 700ms);
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n", 2)) << terminal.shown();
+    terminal.type("\x1b[3;1R\x1b[0n\r\r");
+    ASSERT_TRUE(terminal.wait_for("Error: File 'ab.pf' not found!")) << terminal.shown();
+    terminal.type("exit\r");
+    terminal.wait_end();
+  }
+}
+
+// Lines pasted at a terminal beyond the program's answers are the shell's:
+// the program reads no byte past the Enter that ends its last answer.
+TEST(Console, KeysAfterTheLastAnswerAreLeftForTheShell) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.under_leader = true});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("font\r\rls\r");
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << described(status) << terminal.shown();
+  EXPECT_NE(terminal.shown().find("Error: File 'font.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_EQ(terminal.left_for_the_shell(), 3) << "the shell's line";
   EXPECT_TRUE(terminal.settings_restored());
 }
 

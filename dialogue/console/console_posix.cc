@@ -12,7 +12,8 @@
 
 #include "dialogue/console/console.h"
 #include "dialogue/files/files.h"
-#include "dialogue/console/edit_posix.h"
+#include "dialogue/console/edit_loop.h"
+#include "dialogue/console/editing_terminal_posix.h"
 #include "dialogue/console/line_input.h"
 #include "dialogue/console/terminal_posix.h"
 
@@ -22,10 +23,6 @@ namespace {
 // Whether standard input is a terminal, as the answer being read found it:
 // one that has gone away no longer says so.
 bool input_is_terminal = false;
-
-// Whether the answer is edited in raw mode, where the editor waits for
-// keys itself.
-bool editing = false;
 
 // Whether standard input can seek, once asked: a file read ahead in is
 // set back at the end of the run, and any other input is read a byte at a
@@ -40,14 +37,13 @@ bool input_can_seek() {
 // Reads standard input, retrying a read a signal cut short. A terminal that
 // went away gives nothing more, which is no end of input but a failure. A
 // standard input set not to block is waited for, as one that blocks would
-// be, but by the editor, which waits with the signals let through.
+// be.
 long read_input(std::uint8_t* into, std::size_t size) {
   if (!input_is_terminal && !input_can_seek()) size = 1;
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, into, size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (editing) return 0;
       pollfd fd{STDIN_FILENO, POLLIN, 0};
       if (::poll(&fd, 1, -1) < 0 && errno != EINTR) return -1;
       continue;
@@ -74,9 +70,14 @@ constinit InputBuffer input(read_input, read_input_start);
 // Whether a write to standard output failed.
 bool output_lost = false;
 
-// The terminal in raw mode from the first answer edited there to the end
-// of the answers.
-constinit std::optional<EditingTerminal> editing_terminal;
+// The terminal in raw mode and the answers edited at it, from the first
+// answer edited there to the end of the answers.
+struct Editing {
+  explicit Editing(const termios& saved) : terminal(saved) {}
+  EditingTerminal terminal;
+  AnswerEditor answers{terminal};
+};
+constinit std::optional<Editing> editing;
 
 }  // namespace
 
@@ -97,7 +98,11 @@ void write_out(std::string_view bytes) {
 
 bool output_failed() { return output_lost; }
 
-void end_answers() { editing_terminal.reset(); }
+void end_answers() {
+  if (!editing) return;
+  editing->answers.await_replies();
+  editing.reset();
+}
 
 // A file read ahead in is set back to the byte after the last answer's
 // line.
@@ -123,11 +128,10 @@ Answer read_answer(std::string_view prompt) {
   const bool output_is_terminal = ::tcgetattr(STDOUT_FILENO, &mode) == 0;
   const int input_access = ::fcntl(STDIN_FILENO, F_GETFL);
   const bool input_writable = input_access >= 0 && (input_access & O_ACCMODE) == O_RDWR;
-  editing = input_is_terminal && (output_is_terminal || input_writable);
-  if (!editing) return read_line_answer(prompt, input);  // piped input
+  if (!input_is_terminal || !(output_is_terminal || input_writable)) return read_line_answer(prompt, input);
   draw_on_input_terminal(!output_is_terminal);
-  if (!editing_terminal) editing_terminal.emplace(saved);
-  Answer answer = edit_answer(prompt, input, *editing_terminal);
+  if (!editing) editing.emplace(saved);
+  Answer answer = editing->answers.edit(prompt);
   if (!output_is_terminal && !answer.failed) {
     write_out(prompt);
     echo_answer(answer);

@@ -12,25 +12,26 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogue/console/any_key_windows.h"
 #include "dialogue/console/console.h"
-#include "dialogue/files/files.h"
+#include "dialogue/console/edit_loop.h"
 #include "dialogue/console/line_input.h"
-#include "dialogue/lineeditor/edit_session.h"
 #include "dialogue/console/utf16_windows.h"
+#include "dialogue/files/files.h"
 
 namespace dialogue::console {
 namespace {
 
 using lineeditor::Drawing;
 using lineeditor::DrawKind;
-using lineeditor::EditSession;
 using lineeditor::Key;
 using lineeditor::KeyKind;
 using lineeditor::CursorPlace;
@@ -254,118 +255,134 @@ void draw(const Drawing& drawing) {
 
 // --- Keys ------------------------------------------------------------------
 
-
-// Key events read and not yet used: typed-ahead or pasted keys after an
-// Enter carry over to the next answer.
-std::deque<INPUT_RECORD> pending;
-
-enum class Event { None, Enter, Redraw, Resize };
-
-// Whether the last key typed was a carriage return, kept from one answer
-// to the next.
-bool after_carriage_return = false;
-
-// Applies one input record to the answer.
-Event apply(EditSession& session, lineeditor::Utf16Decoder& encoder, const INPUT_RECORD& record) {
-  if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return Event::Resize;
-  if (record.EventType != KEY_EVENT) return Event::None;
-  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+// The keys one input record gives, in `keys`: none, or as many as it
+// repeats.
+void add_keys(const KEY_EVENT_RECORD& key, lineeditor::Utf16Decoder& encoder, std::vector<Key>& keys) {
   const wchar_t unit = key.uChar.UnicodeChar;
   const auto insert = [&](wchar_t character) {
     // Control characters (Ctrl with a letter gives them) are no part of a name.
-    if (lineeditor::is_control(character)) return Event::None;
-    for (const char byte : encoder.take(character)) {
-      session.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(byte)});
-    }
-    return Event::Redraw;
+    if (lineeditor::is_control(character)) return;
+    for (const char byte : encoder.take(character)) keys.push_back(Key{KeyKind::Insert, static_cast<std::uint8_t>(byte)});
   };
   // A character typed with Alt on the numeric keypad comes with Alt's release.
-  if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU && unit != 0 ? insert(unit) : Event::None;
-
+  if (!key.bKeyDown) {
+    if (key.wVirtualKeyCode == VK_MENU && unit != 0) insert(unit);
+    return;
+  }
   const DWORD state = key.dwControlKeyState;
   const bool chord = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  // A line feed right after a carriage return belongs to the same Enter, as
-  // a line pasted with CR LF ends.
-  if (std::exchange(after_carriage_return, false) && unit == L'\n') return Event::None;
   // A line feed is Enter, as at a POSIX terminal: Ctrl+Enter gives one, and
   // so does an Enter that some terminals pass on typed ahead.
-  if (unit == L'\n') return Event::Enter;
-  after_carriage_return = unit == L'\r';
-  KeyKind kind = KeyKind::Insert;
+  if (unit == L'\n') {
+    keys.push_back(Key{KeyKind::Enter, '\n'});
+    return;
+  }
+  Key typed{KeyKind::Insert};
   switch (key.wVirtualKeyCode) {
-    case VK_RETURN: kind = KeyKind::Enter; break;
-    case VK_BACK: kind = KeyKind::Backspace; break;
-    case VK_DELETE: kind = KeyKind::Delete; break;
-    case VK_ESCAPE: kind = KeyKind::Clear; break;
-    case VK_HOME: kind = KeyKind::Home; break;
-    case VK_END: kind = KeyKind::End; break;
-    case VK_LEFT: kind = KeyKind::Left; break;
-    case VK_RIGHT: kind = KeyKind::Right; break;
-    case VK_TAB: kind = KeyKind::Tab; break;
+    case VK_RETURN: typed = Key{KeyKind::Enter, '\r'}; break;
+    case VK_BACK: typed.kind = KeyKind::Backspace; break;
+    case VK_DELETE: typed.kind = KeyKind::Delete; break;
+    case VK_ESCAPE: typed.kind = KeyKind::Clear; break;
+    case VK_HOME: typed.kind = KeyKind::Home; break;
+    case VK_END: typed.kind = KeyKind::End; break;
+    case VK_LEFT: typed.kind = KeyKind::Left; break;
+    case VK_RIGHT: typed.kind = KeyKind::Right; break;
+    case VK_TAB: typed.kind = KeyKind::Tab; break;
     default:
       // A character is typed whatever Ctrl and Alt are held: Windows takes
       // Ctrl+Alt for AltGr, which types @, \ and the like on many layouts.
       // Function keys, Up, Down, Insert and the page keys bring none and
       // are ignored, and so are the control characters Ctrl gives.
-      if (unit == 0) return Event::None;
+      if (unit == 0) return;
       for (WORD i = 0; i < key.wRepeatCount; ++i) insert(unit);
-      return Event::Redraw;
+      return;
   }
   // The editor's own keys do nothing with Ctrl or Alt.
-  if (chord) return Event::None;
-  for (WORD i = 0; i < key.wRepeatCount; ++i) {
-    if (session.apply(Key{kind})) return Event::Enter;
-  }
-  return Event::Redraw;
+  if (chord) return;
+  for (WORD i = 0; i < key.wRepeatCount; ++i) keys.push_back(typed);
 }
 
-// How the console treats its rows, as its resizes have shown: it stays the
-// same console from one answer to the next.
-std::optional<lineeditor::Reflow> console_reflow;
+// Whether a record is an Enter pressed: the program reads no record past
+// the one that ends its last answer.
+bool is_enter(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  return record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN || record.Event.KeyEvent.uChar.UnicodeChar == L'\n';
+}
 
-Answer edit_answer(std::string_view prompt) {
-  EditSession session(prompt, console_reflow);
-  lineeditor::Utf16Decoder encoder;
-  // Keys are drawn at the size last followed.
-  ScreenSize size = screen_size();
-  draw(session.redraw(size));
-  const auto end_with = [&](Answer answer) {
-    restore_modes();
-    console_reflow = session.reflow();
-    return answer;
-  };
-  for (;;) {
-    if (pending.empty()) {
-      std::array<INPUT_RECORD, 128> records{};
-      DWORD count = 0;
-      if (::ReadConsoleInputW(input_handle(), records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
-        return end_with({session.editor().text(), false, true});
-      }
-      pending.insert(pending.end(), records.begin(), records.begin() + count);
-    }
-    // Every event already read is applied before the screen is drawn again.
-    bool redraw = false;
-    while (!pending.empty()) {
-      const INPUT_RECORD record = pending.front();
-      pending.pop_front();
-      const Event event = apply(session, encoder, record);
-      if (event == Event::Enter) {
-        draw(session.finish(size));
-        return end_with({session.editor().text(), false, false});
-      }
-      if (event == Event::Resize) {
-        // The console has laid its rows out anew by the time it tells:
-        // the drawing is followed from where the cursor is now, with the
-        // keys already applied, at the new size.
-        redraw = false;
-        size = screen_size();
-        draw(session.follow(size, cursor_place()));
-        continue;
-      }
-      redraw = redraw || event == Event::Redraw;
-    }
-    if (redraw) draw(session.redraw(size));
+// The console as the edit loop sees it: its key and resize events, and the
+// cursor's place, which the console tells at once.
+class EditingConsole final : public EditConsole {
+ public:
+  Clock::time_point now() const override { return Clock::now(); }
+  ConsoleEvent next(std::optional<Clock::time_point> deadline) override;
+  void draw(const Drawing& drawing) override { console::draw(drawing); }
+  ScreenSize size() override { return screen_size(); }
+  void ask_cursor() override {
+    std::vector<Key> reply;
+    if (const auto place = cursor_place()) reply.push_back(Key{KeyKind::CursorReport, 0, place->row, place->column});
+    reply.push_back(Key{KeyKind::StatusReport});
+    events_.emplace_back(ConsoleEvent::Kind::Keys, std::move(reply));
   }
+  // The console has laid its rows out anew by the time it tells of a
+  // resize: nothing is left to settle.
+  Clock::duration settle_time() const override { return Clock::duration::zero(); }
+  void leave_raw() override { restore_modes(); }
+  void enter_raw() override { enter_key_mode(); }
+  // Ctrl-C and the window's closing are the control handler's: no stop or
+  // signal comes here.
+  void stop() override {}
+  [[noreturn]] void end_by(int) override { ::ExitProcess(kEndedByControlC); }
+
+ private:
+  std::deque<ConsoleEvent> events_;  // read and not yet given
+  lineeditor::Utf16Decoder encoder_;
+};
+
+ConsoleEvent EditingConsole::next(std::optional<Clock::time_point> deadline) {
+  while (events_.empty()) {
+    DWORD wait = INFINITE;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now()).count();
+      wait = static_cast<DWORD>(std::max<long long>(0, left));
+    }
+    const DWORD waited = ::WaitForSingleObject(input_handle(), wait);
+    if (waited == WAIT_TIMEOUT) return {ConsoleEvent::Kind::Timeout};
+    if (waited != WAIT_OBJECT_0) return {ConsoleEvent::Kind::HangUp};
+    // The records up to an Enter's: the rest stay in the console's input,
+    // for the next answer, or for the shell after the last.
+    std::array<INPUT_RECORD, 128> records{};
+    DWORD count = 0;
+    if (::PeekConsoleInputW(input_handle(), records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
+      return {ConsoleEvent::Kind::HangUp};
+    }
+    DWORD wanted = count;
+    for (DWORD i = 0; i < count; ++i) {
+      if (is_enter(records[i])) {
+        wanted = i + 1;
+        break;
+      }
+    }
+    if (wanted == 0) continue;
+    if (::ReadConsoleInputW(input_handle(), records.data(), wanted, &count) == 0) return {ConsoleEvent::Kind::HangUp};
+    std::vector<Key> keys;
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType == KEY_EVENT) add_keys(records[i].Event.KeyEvent, encoder_, keys);
+      if (records[i].EventType != WINDOW_BUFFER_SIZE_EVENT) continue;
+      if (!keys.empty()) events_.emplace_back(ConsoleEvent::Kind::Keys, std::exchange(keys, {}));
+      events_.emplace_back(ConsoleEvent::Kind::Resize);
+    }
+    if (!keys.empty()) events_.emplace_back(ConsoleEvent::Kind::Keys, std::move(keys));
+  }
+  ConsoleEvent event = std::move(events_.front());
+  events_.pop_front();
+  return event;
+}
+
+// The answers edited at the console, from one to the next.
+AnswerEditor& answer_editor() {
+  static EditingConsole console;
+  static AnswerEditor editor(console);
+  return editor;
 }
 
 // The console's own line input, in UTF-16 and turned into UTF-8: a failed
@@ -492,7 +509,12 @@ Answer read_answer(std::string_view prompt) {
   const bool console_out = is_console(output_handle());
   if (console_out) use_utf8_console();
   if (is_console(input_handle())) {
-    if (console_out && enter_key_mode()) return edit_answer(prompt);
+    if (console_out && enter_key_mode()) {
+      Answer answer = answer_editor().edit(prompt);
+      // The console's modes are put back after each answer.
+      restore_modes();
+      return answer;
+    }
     // The console's own line input, where key events cannot be had or
     // standard output is no console: the console echoes and edits, and the
     // answer is echoed on a standard output elsewhere, whose prompt shows

@@ -1,23 +1,21 @@
 #include "dialogue/console/signals_posix.h"
 
-#include <sys/select.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <ctime>
 
 namespace dialogue::console {
 namespace {
 
-// How long a resize is left to settle, and how many resizes in a row at most.
-constexpr timespec kSettleWait{0, 300'000'000};
-constexpr int kSettleWaits = 40;
+// What the handlers noted and the editor has not yet acted on.
+volatile sig_atomic_t caught_end = 0;  // the signal that ends the program
+volatile sig_atomic_t caught_stop = 0;
+volatile sig_atomic_t caught_continue = 0;
+volatile sig_atomic_t caught_resize = 0;
 
 void on_signal(int signal_number) {
-  if (signal_number == SIGTSTP) pending_signals.stop = 1;
-  else if (signal_number == SIGCONT) pending_signals.resume = 1;
-  else if (signal_number == SIGWINCH) pending_signals.resize = 1;
-  else pending_signals.end = signal_number;
+  if (signal_number == SIGTSTP) caught_stop = 1;
+  else if (signal_number == SIGCONT) caught_continue = 1;
+  else if (signal_number == SIGWINCH) caught_resize = 1;
+  else caught_end = signal_number;
 }
 
 void handle(int signal_number, void (*handler)(int)) {
@@ -44,24 +42,22 @@ void take_default_action(int signal_number) {
 
 }  // namespace
 
-PendingSignals pending_signals;
-
 // The signals are blocked before their handlers go in: one that comes in
 // between stays pending, to be taken at the first wait for a key.
 SignalGuard::SignalGuard() {
   sigset_t block;
   sigemptyset(&block);
-  for (const int signal_number : kHandled) sigaddset(&block, signal_number);
+  for (const int signal_number : kCaught) sigaddset(&block, signal_number);
   sigprocmask(SIG_BLOCK, &block, &unblocked_);
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    sigaction(kHandled[i], nullptr, &previous_[i]);
+  for (std::size_t i = 0; i < kCaught.size(); ++i) {
+    sigaction(kCaught[i], nullptr, &previous_[i]);
     // A signal the program was started to ignore stays ignored.
-    if (previous_[i].sa_handler != SIG_IGN) handle(kHandled[i], on_signal);
+    if (previous_[i].sa_handler != SIG_IGN) handle(kCaught[i], on_signal);
   }
 }
 
 SignalGuard::~SignalGuard() {
-  for (std::size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &previous_[i], nullptr);
+  for (std::size_t i = 0; i < kCaught.size(); ++i) sigaction(kCaught[i], &previous_[i], nullptr);
   sigprocmask(SIG_SETMASK, &unblocked_, nullptr);
 }
 
@@ -69,6 +65,26 @@ void SignalGuard::take_pending() const {
   sigset_t blocked;
   sigprocmask(SIG_SETMASK, &unblocked_, &blocked);
   sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+SignalGuard::Caught SignalGuard::take_caught(int& signal_number) {
+  if (caught_end != 0) {
+    signal_number = caught_end;
+    return Caught::End;
+  }
+  if (caught_stop != 0) {
+    caught_stop = 0;
+    return Caught::Stop;
+  }
+  if (caught_continue != 0) {
+    caught_continue = 0;
+    return Caught::Continue;
+  }
+  if (caught_resize != 0) {
+    caught_resize = 0;
+    return Caught::Resize;
+  }
+  return Caught::None;
 }
 
 void SignalGuard::end_by(int signal_number) {
@@ -80,35 +96,10 @@ void SignalGuard::stop() {
   take_default_action(SIGTSTP);
   handle(SIGTSTP, on_signal);
   let_through(SIGCONT);
-}
-
-SignalGuard::Settling SignalGuard::settle_resize(bool keys) const {
-  for (int waits = 0; waits < kSettleWaits; ++waits) {
-    pending_signals.resize = 0;
-    fd_set readable;
-    FD_ZERO(&readable);
-    if (keys) FD_SET(STDIN_FILENO, &readable);
-    const int woken = ::pselect(keys ? STDIN_FILENO + 1 : 0, &readable, nullptr, nullptr, &kSettleWait, &unblocked_);
-    if (woken == 0) return Settling::Settled;
-    if (pending_signals.end != 0 || pending_signals.stop != 0 || pending_signals.resume != 0) {
-      pending_signals.resize = 1;
-      return Settling::Signal;
-    }
-    if (woken > 0) {
-      pending_signals.resize = 1;
-      return Settling::Keys;
-    }
-  }
-  return Settling::Settled;
-}
-
-bool SignalGuard::resized_again() {
-  sigset_t waiting;
-  sigemptyset(&waiting);
-  if (::sigpending(&waiting) != 0 || sigismember(&waiting, SIGWINCH) != 1) return false;
-  let_through(SIGWINCH);  // the handler takes it here
-  pending_signals.resize = 0;
-  return true;
+  // Continued, the editor draws the answer again at the size the terminal
+  // has now, whatever came meanwhile.
+  caught_continue = 0;
+  caught_resize = 0;
 }
 
 }  // namespace dialogue::console

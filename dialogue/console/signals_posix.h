@@ -1,7 +1,7 @@
-// The signals that must leave the terminal as it was found while answers
-// are edited: caught, held back but while waiting for a key (and so from
-// one answer to the next), and then acted on between keys, never in the
-// middle of a redraw.
+// The signals while answers are edited at a terminal in raw mode: those
+// that must leave the terminal as it was found are caught, held back but
+// while waiting for a key (and so from one answer to the next), and acted
+// on between keys, never in the middle of a drawing.
 #pragma once
 
 #include <signal.h>
@@ -10,15 +10,6 @@
 #include <cstddef>
 
 namespace dialogue::console {
-
-// What the handlers noted and the editor has not yet acted on.
-struct PendingSignals {
-  volatile sig_atomic_t end = 0;  // the signal that ends the program
-  volatile sig_atomic_t stop = 0;
-  volatile sig_atomic_t resume = 0;  // continued after a stop
-  volatile sig_atomic_t resize = 0;
-};
-extern PendingSignals pending_signals;
 
 class SignalGuard {
  public:
@@ -33,6 +24,12 @@ class SignalGuard {
   // Lets the handlers take any signal that came while it was blocked.
   void take_pending() const;
 
+  // A signal caught and not yet acted on: the first of one that ends the
+  // program, a stop, a continue and a resize.
+  enum class Caught { None, End, Stop, Continue, Resize };
+  // Takes it; for End, the signal in `signal_number`.
+  Caught take_caught(int& signal_number);
+
   // Ends the program by the signal, as if it had not been caught.
   [[noreturn]] void end_by(int signal_number);
 
@@ -40,31 +37,16 @@ class SignalGuard {
   // the SIGCONT that continued it taken.
   void stop();
 
-  // How a wait for a resize to settle ended: no resize for a while, another
-  // signal to act on first, or keys typed on standard input.
-  enum class Settling { Settled, Signal, Keys };
-
-  // Waits until no resize has come for a while, with the signals let
-  // through: a terminal multiplexer wraps its rows again at once but may
-  // tell its program of a size that follows another closely only up to a
-  // quarter of a second later, and what is drawn meanwhile at the size told
-  // lands on rows of another width. With `keys`, keys typed meanwhile end
-  // the wait too; the resize is still to be followed.
-  Settling settle_resize(bool keys) const;
-
-  // Whether the terminal was resized again, taking that resize's signal.
-  static bool resized_again();
-
  private:
   // Every signal whose default ends the program, and those that stop,
   // continue and resize it.
-  static constexpr std::array kHandled = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2,
-                                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+  static constexpr std::array kCaught = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
-                                          SIGPWR,
+                                         SIGPWR,
 #endif
-                                          SIGTSTP, SIGCONT, SIGWINCH};
-  std::array<struct sigaction, kHandled.size()> previous_{};
+                                         SIGTSTP, SIGCONT, SIGWINCH};
+  std::array<struct sigaction, kCaught.size()> previous_{};
   sigset_t unblocked_{};
 };
 

@@ -91,25 +91,4 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
   return out;
 }
 
-std::optional<CursorReport> find_cursor_report(std::string_view keys) {
-  // Reads a number of 1 to 6 digits at `i` and then `end`, moving `i`
-  // past them; false when they are not there.
-  const auto number = [keys](std::size_t& i, std::size_t& value, char end) {
-    const std::size_t first = i;
-    for (value = 0; i < keys.size() && keys[i] >= '0' && keys[i] <= '9' && i - first < 6; ++i) {
-      value = value * 10 + static_cast<std::size_t>(keys[i] - '0');
-    }
-    return i > first && i < keys.size() && keys[i++] == end;
-  };
-  for (std::size_t at = keys.find("\x1b["); at != std::string_view::npos; at = keys.find("\x1b[", at + 1)) {
-    std::size_t i = at + 2;
-    std::size_t row = 0;
-    std::size_t column = 0;
-    if (number(i, row, ';') && number(i, column, 'R')) {
-      return CursorReport{at, i - at, row > 0 ? row - 1 : 0, column > 0 ? column - 1 : 0};
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace dialogue::console

@@ -7,8 +7,6 @@
 #include <termios.h>
 #include <time.h>
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,17 +47,10 @@ int wait_readable(const timespec* timeout, const sigset_t* mask);
 // takes alike.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
 
-// The question where the cursor is (a device status report).
-inline constexpr std::string_view kAskCursor = "\x1b[6n";
-
-// A terminal's cursor position report, found among keys: where it starts
-// in `keys`, its length, and the row and column it gives, counted from 0.
-struct CursorReport {
-  std::size_t at;
-  std::size_t length;
-  std::size_t row;
-  std::size_t column;
-};
-std::optional<CursorReport> find_cursor_report(std::string_view keys);
+// The question where the cursor is, a device status report asking for a
+// cursor position report, followed by one asking for the terminal's
+// status: the status report comes right after the position report, which
+// tells the reply from a key that sends the same bytes (Ctrl+F3 in xterm).
+inline constexpr std::string_view kAskCursor = "\x1b[6n\x1b[5n";
 
 }  // namespace dialogue::console

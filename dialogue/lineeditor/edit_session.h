@@ -4,10 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "dialogue/lineeditor/key_decoder.h"
 #include "dialogue/lineeditor/line_editor.h"
@@ -20,14 +18,9 @@ class EditSession {
   explicit EditSession(std::string_view prompt, std::optional<Reflow> reflow = std::nullopt)
       : screen_(prompt, reflow) {}
 
-  // Takes one byte as a terminal sends it; true when it ended the answer.
-  bool feed(std::uint8_t byte);
-  // Takes one key; true when it is Enter.
+  // Takes one key; true when it is Enter. A terminal's replies are no
+  // keys: they change nothing.
   bool apply(Key key);
-
-  // A lone Esc is told from the start of a sequence by a short wait.
-  bool awaiting_sequence() const { return decoder_.pending(); }
-  void sequence_timeout();
 
   Drawing redraw(ScreenSize size) { return screen_.redraw(editor_, size); }
   // Follows a resize to `size`, from where the terminal says its cursor is.
@@ -35,9 +28,8 @@ class EditSession {
   // The drawing with the cursor at the answer's end, where the shell goes
   // on when the program stops or ends by a signal.
   Drawing redraw_at_end(ScreenSize size);
-  // Whether a character typed now goes at the answer's end, with no
-  // sequence begun.
-  bool typing_at_end() const { return editor_.cursor() == editor_.text().size() && !decoder_.pending(); }
+  // Whether a character typed now goes at the answer's end.
+  bool typing_at_end() const { return editor_.cursor() == editor_.text().size(); }
   // Types the bytes of characters at the answer's end, as typed while the
   // terminal was resized and the resize is not yet followed: the drawing
   // is the characters that went in, at the cursor, right at any width.
@@ -47,19 +39,14 @@ class EditSession {
   Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.
   void restart() { screen_.restart(); }
-  // Whether a reply to a question where the cursor is came in among the
-  // keys since the last call.
-  bool take_cursor_report() { return std::exchange(cursor_reported_, false); }
   // How the terminal treats its rows, as far as it has shown.
   std::optional<Reflow> reflow() const { return screen_.reflow(); }
 
   const LineEditor& editor() const { return editor_; }
 
  private:
-  KeyDecoder decoder_;
   LineEditor editor_;
   Screen screen_;
-  bool cursor_reported_ = false;
 };
 
 }  // namespace lineeditor

@@ -2,22 +2,35 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue/lineeditor/edit_session.h"
 
 namespace lineeditor {
 namespace {
 
-// Feeds what a terminal sends; '|' in `typed` stands for a pause long enough
-// to tell a lone Esc. Returns the answer, or what was typed before Enter.
+// Feeds what a terminal sends, its bytes arriving together as one key's
+// do; '`' in `typed` stands for a short pause, after which the bytes
+// arrive apart, and '|' for a pause long enough to tell a lone Esc.
+// Returns the answer, or what was typed before Enter.
 std::string type(std::string_view typed, std::size_t* characters_before = nullptr) {
+  KeyDecoder decoder;
   EditSession session("");
+  bool together = false;
+  const auto apply = [&session](const Keys& keys) {
+    for (const Key key : keys) {
+      if (session.apply(key)) return true;
+    }
+    return false;
+  };
   for (const char c : typed) {
-    if (c == '|') {
-      session.sequence_timeout();
+    if (c == '|') apply(decoder.timeout());
+    if (c == '|' || c == '`') {
+      together = false;
       continue;
     }
-    if (session.feed(static_cast<std::uint8_t>(c))) break;
+    if (apply(decoder.feed(static_cast<std::uint8_t>(c), together))) break;
+    together = true;
   }
   if (characters_before != nullptr) *characters_before = session.editor().characters_before_cursor();
   return session.editor().text();
@@ -93,8 +106,31 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"esc and enter at once", "junk\x1b\rrest", ""},
       {"esc and tab at once", "junk\x1b\tx\r", "        x"},
       {"esc and backspace key at once", "ab\x1b\x08\r", ""},
+      // The terminal's replies are no keys: they type nothing.
+      {"a cursor position report", "f\x1b[12;40Ront\r", "font"},
+      {"a device status report", "f\x1b[0nont\r", "font"},
   };
   for (const EditCase& c : cases) EXPECT_EQ(type(c.typed), c.answer) << c.name;
+}
+
+// The terminal's replies to the questions where its cursor is: a cursor
+// position report, its row and column counted from 0, and a device status
+// report.
+TEST(Editing, RepliesComeAsReports) {
+  const auto decode = [](std::string_view bytes) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (const char c : bytes) {
+      for (const Key key : decoder.feed(static_cast<std::uint8_t>(c), true)) keys.push_back(key);
+    }
+    return keys;
+  };
+  EXPECT_EQ(decode("\x1b[8;21R\x1b[0n"),
+            (std::vector<Key>{{KeyKind::CursorReport, 0, 7, 20}, {KeyKind::StatusReport}}));
+  EXPECT_EQ(decode("\x1b[1;5R"), (std::vector<Key>{{KeyKind::CursorReport, 0, 0, 4}}));
+  EXPECT_EQ(decode("\x1b[123456;1R"), (std::vector<Key>{{KeyKind::CursorReport, 0, 123455, 0}}));
+  // Too many digits, or no column: no report.
+  EXPECT_EQ(decode("\x1b[1234567;1R\x1b[5R\x1b[;5R"), (std::vector<Key>{}));
 }
 
 TEST(Editing, CursorStaysOnCharacterBoundaries) {
@@ -111,18 +147,18 @@ TEST(Editing, CursorStaysOnCharacterBoundaries) {
 
 TEST(Editing, NoCharacterGoesPastTheBound) {
   const std::string line(kMaxAnswerBytes + 10, 'n');
-  EditSession session("");
-  for (const char c : line) session.feed(static_cast<std::uint8_t>(c));
-  EXPECT_EQ(session.editor().text(), line.substr(0, kMaxAnswerBytes));
+  LineEditor editor;
+  const auto insert = [&editor](char c) { editor.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)}); };
+  for (const char c : line) insert(c);
+  EXPECT_EQ(editor.text(), line.substr(0, kMaxAnswerBytes));
   // Room made by editing takes typed bytes again.
-  session.feed(0x7f);
-  session.feed('x');
-  EXPECT_EQ(session.editor().text().back(), 'x');
-  EXPECT_EQ(session.editor().text().size(), kMaxAnswerBytes);
-  // What the screen shows is the answer, however long it was before.
-  for (std::size_t i = 0; i < kMaxAnswerBytes; ++i) session.feed(0x7f);
-  for (const char c : std::string_view("font")) session.feed(static_cast<std::uint8_t>(c));
-  EXPECT_EQ(session.editor().text(), "font");
+  editor.apply(Key{KeyKind::Backspace});
+  insert('x');
+  EXPECT_EQ(editor.text().back(), 'x');
+  EXPECT_EQ(editor.text().size(), kMaxAnswerBytes);
+  for (std::size_t i = 0; i < kMaxAnswerBytes; ++i) editor.apply(Key{KeyKind::Backspace});
+  for (const char c : std::string_view("font")) insert(c);
+  EXPECT_EQ(editor.text(), "font");
 }
 
 }  // namespace

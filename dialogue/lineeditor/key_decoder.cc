@@ -1,5 +1,6 @@
 #include "dialogue/lineeditor/key_decoder.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,14 +12,26 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 
 bool is_plain(const std::string& params) { return params.empty() || params == "1"; }
-// Two numbers and a semicolon between them, as in a cursor position report.
-bool is_cursor_report(const std::string& params) {
+// A number of 1 to kMaxReportDigits digits.
+std::optional<std::size_t> number(std::string_view digits) {
+  if (digits.empty() || digits.size() > kMaxReportDigits ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  for (const char digit : digits) value = value * 10 + static_cast<std::size_t>(digit - '0');
+  return value;
+}
+
+// A cursor position report's parameters: two numbers and a semicolon
+// between them, the row and the column counted from 1.
+Keys cursor_report(std::string_view params) {
   const std::size_t semicolon = params.find(';');
-  const auto digits = [](std::string_view part) {
-    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return semicolon != std::string::npos && digits(std::string_view(params).substr(0, semicolon)) &&
-         digits(std::string_view(params).substr(semicolon + 1));
+  if (semicolon == std::string_view::npos) return {};
+  const auto row = number(params.substr(0, semicolon));
+  const auto column = number(params.substr(semicolon + 1));
+  if (!row || !column) return {};
+  return Key{KeyKind::CursorReport, 0, *row > 0 ? *row - 1 : 0, *column > 0 ? *column - 1 : 0};
 }
 bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
@@ -46,7 +59,7 @@ Keys KeyDecoder::ground(std::uint8_t byte) {
       return {};
     case '\r':
     case '\n':
-      return Key{KeyKind::Enter};
+      return Key{KeyKind::Enter, byte};
     case 0x7F:
     case 0x08:
       return Key{KeyKind::Backspace};
@@ -95,7 +108,9 @@ Keys KeyDecoder::csi_final(std::uint8_t final_byte) const {
       // st sends this for Delete outside keypad transmit mode.
       return is_plain(params_) ? Keys(Key{KeyKind::Delete}) : Keys();
     case 'R':
-      return is_cursor_report(params_) ? Keys(Key{KeyKind::CursorReport}) : Keys();
+      return cursor_report(params_);
+    case 'n':
+      return number(params_) ? Keys(Key{KeyKind::StatusReport}) : Keys();
     case '~':
       if (params_ == "1" || params_ == "7") return Key{KeyKind::Home};
       if (params_ == "4" || params_ == "8") return Key{KeyKind::End};
@@ -134,7 +149,7 @@ Keys KeyDecoder::ss3_final(std::uint8_t final_byte) {
   }
 }
 
-Keys KeyDecoder::feed(std::uint8_t byte) {
+Keys KeyDecoder::feed(std::uint8_t byte, bool /*together*/) {
   switch (state_) {
     case State::Ground:
       return ground(byte);

@@ -17,19 +17,28 @@
 
 namespace lineeditor {
 
-// CursorReport is no key but the terminal's reply to a question where its
-// cursor is, ESC [ row ; column R, which comes in among the keys.
-enum class KeyKind { Insert, Enter, Backspace, Delete, Clear, Home, End, Left, Right, Tab, CursorReport };
+// CursorReport and StatusReport are no keys but a terminal's replies,
+// which come in among the keys: a cursor position report, ESC [ row ;
+// column R, and a device status report, ESC [ 0 n. Only the console code
+// can tell a reply from a key that looks like one (Ctrl+F3 is ESC [ 1 ; 5 R
+// in xterm): the editor ignores both.
+enum class KeyKind { Insert, Enter, Backspace, Delete, Clear, Home, End, Left, Right, Tab, CursorReport, StatusReport };
 
 struct Key {
   KeyKind kind;
-  std::uint8_t byte = 0;  // the byte to insert, for Insert
+  std::uint8_t byte = 0;  // the byte to insert, for Insert; for Enter the byte that sent it
+  // Where a cursor position report puts the cursor, counted from 0.
+  std::size_t row = 0;
+  std::size_t column = 0;
 
   friend bool operator==(const Key&, const Key&) = default;
 };
 
 // How long the bytes of one sequence may take to come one after another.
 inline constexpr long kSequenceWaitMilliseconds = 100;
+
+// The most digits of a number in a cursor position report.
+inline constexpr std::size_t kMaxReportDigits = 6;
 
 // The most bytes after an Esc that are kept of a sequence being read: a
 // longer one is no key the editor knows, and past these its bytes are
@@ -59,8 +68,11 @@ class Keys {
 
 class KeyDecoder {
  public:
-  // Takes one byte; yields the keys it completes.
-  Keys feed(std::uint8_t byte);
+  // Takes one byte; yields the keys it completes. `together`: the byte
+  // arrived with the one before, in the same read, as a terminal sends
+  // the bytes of one key: an Esc and a byte that starts no sequence are
+  // then that byte's key with Alt, which no editing key is.
+  Keys feed(std::uint8_t byte, bool together = false);
 
   // Whether bytes of an unfinished sequence wait for the rest: the caller
   // waits up to kSequenceWaitMilliseconds for the next byte and calls

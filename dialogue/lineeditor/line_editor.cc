@@ -195,6 +195,7 @@ bool LineEditor::apply(Key key) {
       break;
     case KeyKind::Enter:
     case KeyKind::CursorReport:
+    case KeyKind::StatusReport:
       break;
   }
   return true;
