@@ -837,6 +837,48 @@ TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
   }
 }
 
+// Ctrl-Z stops a program that a script started, run from an interactive
+// shell, and one fg continues it editing, every time: the shell takes the
+// terminal back as soon as the script stops, maybe before the program has
+// put the terminal's mode back (and surely, with the change of mode held
+// up).
+TEST(Console, AStopUnderAScriptGoesOnAfterOneFg) {
+#ifdef FONTCONV_EMULATOR
+  GTEST_SKIP() << "the script would start the program without the emulator";
+#else
+  const ScratchFolder folder;
+  std::string held_up;
+#ifdef LATE_LINE_MODE_PATH
+  held_up = preload_entry(LATE_LINE_MODE_PATH) + " ";
+#endif
+  folder.write("r", "#!/bin/sh\n" + held_up + kFontpack + "\necho EXIT=$?\n");
+  ASSERT_EQ(::chmod(folder.file("r").c_str(), 0755), 0);
+  TerminalOptions options = interactive_shell();
+  options.columns = 80;
+  Terminal shell(kFontpack, folder, options);
+  const std::string prompt = "Enter PF font file name: ";
+  // Types the keys and waits until the text shows once more.
+  const auto type_then = [&shell](std::string_view keys, const std::string& text) {
+    const int before = shell.count(text);
+    shell.type(keys);
+    return shell.wait_for(text, before + 1);
+  };
+  for (int run = 1; run <= 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(type_then("./r\r", prompt)) << shell.shown();
+    ASSERT_TRUE(type_then("abcdef", "abcdef")) << shell.shown();
+    ASSERT_TRUE(type_then("\x1a", "Stopped")) << shell.shown();
+    std::this_thread::sleep_for(200ms);
+    // Continued, the program draws its answer again and takes keys.
+    ASSERT_TRUE(type_then("fg\r", prompt + "abcdef")) << shell.shown();
+    ASSERT_TRUE(type_then("\r", "Enter FNT file name: ")) << shell.shown();
+    ASSERT_TRUE(type_then("\r", "EXIT=1")) << shell.shown();
+  }
+  shell.type("exit\r");
+  shell.wait_end();
+#endif
+}
+
 // Lines pasted at a terminal beyond the program's answers are the shell's:
 // the program reads no byte past the Enter that ends its last answer.
 TEST(Console, KeysAfterTheLastAnswerAreLeftForTheShell) {

@@ -40,6 +40,12 @@ void take_default_action(int signal_number) {
   let_through(signal_number);  // acted on here
 }
 
+bool is_pending(int signal_number) {
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  return ::sigpending(&waiting) == 0 && sigismember(&waiting, signal_number) == 1;
+}
+
 }  // namespace
 
 // The signals are blocked before their handlers go in: one that comes in
@@ -93,8 +99,13 @@ void SignalGuard::end_by(int signal_number) {
 }
 
 void SignalGuard::stop() {
-  take_default_action(SIGTSTP);
-  handle(SIGTSTP, on_signal);
+  // A job stopped with its script is stopped by the shell before the
+  // program gets to stop itself, and the shell's fg may have continued it
+  // already: then there is nothing to stop for.
+  if (!is_pending(SIGCONT)) {
+    take_default_action(SIGTSTP);
+    handle(SIGTSTP, on_signal);
+  }
   let_through(SIGCONT);
   // Continued, the editor draws the answer again at the size the terminal
   // has now, whatever came meanwhile.

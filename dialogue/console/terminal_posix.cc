@@ -1,6 +1,7 @@
 #include "dialogue/console/terminal_posix.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -21,7 +22,15 @@ bool enter_raw_mode(const termios& saved) {
   return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
 }
 
-void leave_raw_mode(const termios& saved) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved); }
+void leave_raw_mode(const termios& saved) {
+  sigset_t background;
+  sigemptyset(&background);
+  sigaddset(&background, SIGTTOU);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &background, &before);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 namespace {
 

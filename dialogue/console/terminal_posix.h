@@ -17,7 +17,9 @@ namespace dialogue::console {
 
 // Puts the terminal on standard input into raw mode, from its mode `saved`,
 // or back into that mode. ISIG stays on: Ctrl-C still ends the program and
-// Ctrl-Z still stops it.
+// Ctrl-Z still stops it. The mode goes back even when the shell has taken
+// the terminal back already, as after Ctrl-Z under a script: no SIGTTOU
+// stops the program on its way to stopping.
 bool enter_raw_mode(const termios& saved);
 void leave_raw_mode(const termios& saved);
 
