@@ -46,6 +46,7 @@ struct TerminalOptions {
   unsigned short columns = 30;
   unsigned short rows = 24;
   bool ignore_hangup = false;  // started as under nohup
+  bool block_hangup = false;   // started with SIGHUP blocked: it comes after the end of input
   bool piped_output = false;   // standard output a pipe, as under `| tee log`
   // Started by a process that leads the terminal's session and stays, as
   // a shell does, so that the program's end does not hang the terminal up.
@@ -98,6 +99,12 @@ class Terminal {
     if (pid_ == 0) {
       reset_signals();
       if (options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
+      if (options.block_hangup) {
+        sigset_t hangup;
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        ::sigprocmask(SIG_BLOCK, &hangup, nullptr);
+      }
       ::close(master_);
       ::close(slave_);
       // A new session whose controlling terminal is the one opened first.
@@ -548,6 +555,7 @@ TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
     std::string name;
     bool ignore_hangup;
     bool piped_output;
+    bool block_hangup = false;
   };
   const HangUpCase cases[] = {
       {"SIGHUP ignored, as under nohup", true, false},
@@ -555,12 +563,16 @@ TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
       // Edited at the terminal, standard output elsewhere, as for `fontpack | tee log`.
       {"standard output piped, SIGHUP ignored", true, true},
       {"standard output piped, SIGHUP as it is", false, true},
+      // The end of the terminal's input comes first: the program still
+      // ends by SIGHUP.
+      {"SIGHUP blocked, so that it comes last", false, false, true},
   };
   for (const HangUpCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     folder.write("font.pf", std::string(4096, 'x'));
-    Terminal terminal(kFontpack, folder, {.ignore_hangup = c.ignore_hangup, .piped_output = c.piped_output});
+    Terminal terminal(kFontpack, folder,
+                      {.ignore_hangup = c.ignore_hangup, .block_hangup = c.block_hangup, .piped_output = c.piped_output});
     ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
     terminal.type("font\r");
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
@@ -569,9 +581,10 @@ TEST(Console, AHangUpEndsTheRunAndTouchesNoFile) {
     terminal.hang_up();
     const int status = terminal.wait_end();
     if (c.ignore_hangup) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << described(status) << ", expected to exit with 1";
     } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP)
+          << described(status) << ", expected to end by SIGHUP";
     }
     EXPECT_EQ(folder.entries(), (std::map<std::string, std::string>{{"font.pf", std::string(4096, 'x')}}));
   }
@@ -877,6 +890,44 @@ TEST(Console, AStopUnderAScriptGoesOnAfterOneFg) {
   shell.type("exit\r");
   shell.wait_end();
 #endif
+}
+
+// A hang-up ends the run by SIGHUP every time, whichever the program
+// notices first, the signal or the end of the terminal's input, also with
+// the machine busy.
+TEST(Console, AHangUpUnderLoadEndsByTheSignalEveryTime) {
+  std::atomic<bool> busy = true;
+  std::vector<std::thread> loops;
+  const unsigned processors = std::max(4u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < 2 * processors; ++i) {
+    loops.emplace_back([&busy] {
+      while (busy.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+#ifdef FONTCONV_EMULATOR
+  constexpr int kRuns = 20;  // each start of the emulator takes long
+#else
+  constexpr int kRuns = 200;
+#endif
+  int other_ends = 0;
+  std::string first_other;
+  for (int run = 0; run < kRuns; ++run) {
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder);
+    if (!terminal.wait_for("Enter PF font file name: ")) {
+      ++other_ends;
+      continue;
+    }
+    terminal.hang_up();
+    const int status = terminal.wait_end();
+    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP)) {
+      if (other_ends++ == 0) first_other = described(status);
+    }
+  }
+  busy = false;
+  for (std::thread& loop : loops) loop.join();
+  EXPECT_EQ(other_ends, 0) << "the first " << first_other << ", expected to end by SIGHUP";
 }
 
 // Lines pasted at a terminal beyond the program's answers are the shell's:

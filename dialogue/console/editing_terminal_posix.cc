@@ -1,6 +1,7 @@
 #include "dialogue/console/editing_terminal_posix.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,14 +87,15 @@ bool EditingTerminal::read_keys(std::vector<Key>& keys) {
   return true;
 }
 
-// The SIGHUP of the same hang-up may have come after the wait: the
-// program then ends by it, as it would have in the wait.
+// The SIGHUP of the same hang-up may come before or after the read tells
+// of it: a program not started to ignore it ends by it either way.
 ConsoleEvent EditingTerminal::hung_up() {
   signals_.take_pending();
   int signal_number = 0;
   if (signals_.take_caught(signal_number) == SignalGuard::Caught::End) {
     return {ConsoleEvent::Kind::End, {}, signal_number};
   }
+  if (signals_.hang_up_ends()) return {ConsoleEvent::Kind::End, {}, SIGHUP};
   return {ConsoleEvent::Kind::HangUp};
 }
 

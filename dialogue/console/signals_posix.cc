@@ -93,6 +93,13 @@ SignalGuard::Caught SignalGuard::take_caught(int& signal_number) {
   return Caught::None;
 }
 
+bool SignalGuard::hang_up_ends() const {
+  for (std::size_t i = 0; i < kCaught.size(); ++i) {
+    if (kCaught[i] == SIGHUP) return previous_[i].sa_handler == SIG_DFL;
+  }
+  return false;
+}
+
 void SignalGuard::end_by(int signal_number) {
   take_default_action(signal_number);
   std::_Exit(128 + signal_number);  // not reached: the signal ends the program

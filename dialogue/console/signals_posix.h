@@ -30,6 +30,10 @@ class SignalGuard {
   // Takes it; for End, the signal in `signal_number`.
   Caught take_caught(int& signal_number);
 
+  // Whether a hang-up ends the program by SIGHUP: the program was not
+  // started to ignore it.
+  bool hang_up_ends() const;
+
   // Ends the program by the signal, as if it had not been caught.
   [[noreturn]] void end_by(int signal_number);
 
