@@ -930,6 +930,33 @@ TEST(Console, AHangUpUnderLoadEndsByTheSignalEveryTime) {
   EXPECT_EQ(other_ends, 0) << "the first " << first_other << ", expected to end by SIGHUP";
 }
 
+// Every signal that ends the program by a fault, and abort, as an
+// uncaught exception ends it, puts the terminal's modes back first.
+TEST(Console, AFaultRestoresTheTerminal) {
+  // No core dump is written.
+  rlimit no_core{0, 0};
+  rlimit before{};
+  ::getrlimit(RLIMIT_CORE, &before);
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (const int signal_number : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+#ifdef FONTCONV_SANITIZE
+    // The sanitizers' runtime reports these itself, and exits.
+    if (signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGSEGV) continue;
+#endif
+    const ScratchFolder folder;
+    Terminal terminal(kFontpack, folder);
+    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+    terminal.type("half");
+    ASSERT_TRUE(terminal.wait_for("half"));
+    terminal.signal(signal_number);
+    const int status = terminal.wait_end();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << described(status);
+    EXPECT_TRUE(terminal.settings_restored());
+  }
+  ::setrlimit(RLIMIT_CORE, &before);
+}
+
 // Lines pasted at a terminal beyond the program's answers are the shell's:
 // the program reads no byte past the Enter that ends its last answer.
 TEST(Console, KeysAfterTheLastAnswerAreLeftForTheShell) {

@@ -43,7 +43,8 @@ bool readable_now() {
 
 }  // namespace
 
-EditingTerminal::EditingTerminal(const termios& saved) : saved_(saved), raw_(enter_raw_mode(saved)), in_raw_(raw_) {}
+EditingTerminal::EditingTerminal(const termios& saved)
+    : saved_(saved), signals_(saved), raw_(enter_raw_mode(saved)), in_raw_(raw_) {}
 
 void EditingTerminal::draw(const lineeditor::Drawing& drawing) { write_terminal(terminal_bytes(drawing)); }
 

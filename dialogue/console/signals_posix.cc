@@ -1,5 +1,7 @@
 #include "dialogue/console/signals_posix.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace dialogue::console {
@@ -16,6 +18,22 @@ void on_signal(int signal_number) {
   else if (signal_number == SIGCONT) caught_continue = 1;
   else if (signal_number == SIGWINCH) caught_resize = 1;
   else caught_end = signal_number;
+}
+
+// The terminal's mode as found, for a fault's handler.
+termios fault_mode{};
+volatile sig_atomic_t fault_mode_set = 0;
+
+// Puts the terminal back and ends the program by the same signal: at once
+// for a signal sent or raised, when the faulting instruction runs again
+// for a fault.
+void on_fault(int signal_number) {
+  if (fault_mode_set != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &fault_mode);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  ::raise(signal_number);
 }
 
 void handle(int signal_number, void (*handler)(int)) {
@@ -50,7 +68,7 @@ bool is_pending(int signal_number) {
 
 // The signals are blocked before their handlers go in: one that comes in
 // between stays pending, to be taken at the first wait for a key.
-SignalGuard::SignalGuard() {
+SignalGuard::SignalGuard(const termios& mode) {
   sigset_t block;
   sigemptyset(&block);
   for (const int signal_number : kCaught) sigaddset(&block, signal_number);
@@ -60,9 +78,22 @@ SignalGuard::SignalGuard() {
     // A signal the program was started to ignore stays ignored.
     if (previous_[i].sa_handler != SIG_IGN) handle(kCaught[i], on_signal);
   }
+  fault_mode = mode;
+  fault_mode_set = 1;
+  for (std::size_t i = 0; i < kFaults.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = on_fault;
+    // Nothing else is handled meanwhile, and no SIGTTOU stops the program
+    // while it puts the mode back from the background.
+    sigfillset(&action.sa_mask);
+    sigaction(kFaults[i], nullptr, &previous_faults_[i]);
+    if (previous_faults_[i].sa_handler != SIG_IGN) sigaction(kFaults[i], &action, nullptr);
+  }
 }
 
 SignalGuard::~SignalGuard() {
+  for (std::size_t i = 0; i < kFaults.size(); ++i) sigaction(kFaults[i], &previous_faults_[i], nullptr);
+  fault_mode_set = 0;
   for (std::size_t i = 0; i < kCaught.size(); ++i) sigaction(kCaught[i], &previous_[i], nullptr);
   sigprocmask(SIG_SETMASK, &unblocked_, nullptr);
 }

@@ -1,10 +1,12 @@
-// The signals while answers are edited at a terminal in raw mode: those
+// The signals while answers are edited at a terminal in raw mode. Those
 // that must leave the terminal as it was found are caught, held back but
 // while waiting for a key (and so from one answer to the next), and acted
-// on between keys, never in the middle of a drawing.
+// on between keys, never in the middle of a drawing. Those that end the
+// program by a fault, and abort, put the terminal back from their handler.
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
 
 #include <array>
 #include <cstddef>
@@ -13,7 +15,9 @@ namespace dialogue::console {
 
 class SignalGuard {
  public:
-  SignalGuard();
+  // `mode`: the terminal's mode as found, put back before a fault ends
+  // the program.
+  explicit SignalGuard(const termios& mode);
   ~SignalGuard();
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
@@ -50,7 +54,11 @@ class SignalGuard {
                                          SIGPWR,
 #endif
                                          SIGTSTP, SIGCONT, SIGWINCH};
+  // The signals that end the program by a fault, or by abort, as an
+  // uncaught exception does: never blocked.
+  static constexpr std::array kFaults = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
   std::array<struct sigaction, kCaught.size()> previous_{};
+  std::array<struct sigaction, kFaults.size()> previous_faults_{};
   sigset_t unblocked_{};
 };
 
