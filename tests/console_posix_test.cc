@@ -362,8 +362,9 @@ TEST(Console, TypedKeysMakeTheName) {
       {"delete", {"abc", "\x1b[H", "\x1b[3~", "\r"}, "bc.pf"},
       {"a long answer stays editable", {long_name, "\x1b[H", "X", "\x1b[F", "Y", "\r"}, "X" + long_name + "Y.pf"},
       {"keys typed ahead of a redraw", {"ab\x1b[Dx\r"}, "axb.pf"},
-      // tmux and GNU screen hold an Esc back and send it with the next keys.
-      {"an Esc sent with the keys after it", {"junk", "\x1bout", "\r"}, "out.pf"},
+      // An Esc sent with the key after it is that key with Alt, ignored:
+      // tmux sends Alt-o so, and an Esc it held back with the key after it.
+      {"Alt with a letter", {"junk", "\x1bout", "\r"}, "junkut.pf"},
       {"a sequence split by a pause", {"ab", "\x1b", kShortPause, "[D", "X", "\r"}, "aXb.pf"},
       {"a sequence split after its introducer", {"ab", "\x1b[", kShortPause, "D", "X", "\r"}, "aXb.pf"},
       {"the keypad in application mode", {"\x1bOp", "\x1bOy\x1bOn", "p", "\x1bOM"}, "09.p"},

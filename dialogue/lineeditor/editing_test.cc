@@ -68,9 +68,12 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"function keys", "f\x1bOP\x1b[15~\x1b[24~\x1b[[Aont\r", "font"},
       {"modified arrows", "f\x1b[1;5C\x1b[1;2Dont\r", "font"},
       {"unknown sequences", "f\x1b[?1;2$y\x1b[200~ont\r", "font"},
-      // An Esc and bytes that make no key's sequence: the Esc clears, the
-      // bytes are keys, as tmux and GNU screen send an Esc with what follows.
-      {"esc and a letter at once", "junk\x1bout\r", "out"},
+      // An Esc and the byte after it at once are a key with Alt, ignored as
+      // other keys are; an Esc that came apart from what follows clears.
+      {"alt and a letter", "abc def\x1b" "b\r", "abc def"},
+      {"alt and backspace", "abc def\x1b\x7f\r", "abc def"},
+      {"alt and a letter, then letters", "junk\x1bout\r", "junkut"},
+      {"esc, then a letter apart", "junk\x1b`out\r", "out"},
       {"esc and O with no key's final", "junk\x1bOet\r", "Oet"},
       {"keypad 5 in application mode", "junk\x1bOut\r", "junk5t"},
       {"a sequence broken by Enter", "font\x1b[\r", "["},
@@ -104,8 +107,10 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"an accent typed alone stays", "\xcc\x81\x1b[HX\r", "X\xcc\x81"},
       {"invalid bytes one each", "\xff\xc3(\x7f\x7f\r", "\xff"},
       {"esc and enter at once", "junk\x1b\rrest", ""},
-      {"esc and tab at once", "junk\x1b\tx\r", "        x"},
-      {"esc and backspace key at once", "ab\x1b\x08\r", ""},
+      {"esc and enter apart", "junk\x1b`\rrest", ""},
+      {"alt and tab", "junk\x1b\tx\r", "junkx"},
+      {"alt and the backspace key's BS", "ab\x1b\x08\r", "ab"},
+      {"esc and tab apart", "junk\x1b`\tx\r", "        x"},
       // The terminal's replies are no keys: they type nothing.
       {"a cursor position report", "f\x1b[12;40Ront\r", "font"},
       {"a device status report", "f\x1b[0nont\r", "font"},

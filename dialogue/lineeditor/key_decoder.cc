@@ -149,7 +149,7 @@ Keys KeyDecoder::ss3_final(std::uint8_t final_byte) {
   }
 }
 
-Keys KeyDecoder::feed(std::uint8_t byte, bool /*together*/) {
+Keys KeyDecoder::feed(std::uint8_t byte, bool together) {
   switch (state_) {
     case State::Ground:
       return ground(byte);
@@ -166,6 +166,12 @@ Keys KeyDecoder::feed(std::uint8_t byte, bool /*together*/) {
         return {};
       }
       if (byte == kEsc) return Key{KeyKind::Clear};  // the first Esc stood alone
+      // A key with Alt, but Enter: an Enter is never lost, as when Esc and
+      // Enter are pressed quickly through a terminal multiplexer.
+      if (together && byte != '\r' && byte != '\n') {
+        state_ = State::Ground;
+        return {};
+      }
       return lone_escape(std::string(1, static_cast<char>(byte)));
 
     case State::Csi:

@@ -2,9 +2,11 @@
 //
 // An escape sequence that terminals send for a key is read to its end and
 // then acted on or, for a key the editor does not use, dropped, so no such
-// key ever types a character. An Esc followed by bytes that make no such
-// sequence stood alone: it clears the answer, and the bytes after it are
-// keys of their own. The bytes of one sequence may come apart (a slow link,
+// key ever types a character. An Esc and a byte that arrived with it, as a
+// terminal sends a key with Alt, are that key with Alt, ignored as other
+// keys are. An Esc followed by bytes that make no such sequence stood
+// alone: it clears the answer, and the bytes after it are keys of their
+// own. The bytes of one sequence may come apart (a slow link,
 // or a terminal multiplexer that holds an Esc back): the caller waits a
 // little for the rest, and a sequence still unfinished then was a lone Esc
 // and its bytes.
