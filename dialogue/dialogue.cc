@@ -54,7 +54,7 @@ RunFiles run_dialogue(const FontConversionKind& kind) {
   return RunFiles(std::move(names), std::move(input), !output_answer.too_long);
 }
 
-void test_output_creation(RunFiles& files) {
+void create_output(RunFiles& files) {
   switch (files.create_output()) {
     case RunFiles::OutputCheck::Ready:
       return;

@@ -17,9 +17,10 @@ namespace dialogue {
 // the input does not exist; the input stays open for the converter.
 RunFiles run_dialogue(const FontConversionKind& kind);
 
-// Returns when the output can be created, having created or emptied it;
-// refuses an output that is the input file itself.
-void test_output_creation(RunFiles& files);
+// Creates the output, or empties the file that is there, and returns; ends
+// the run when it cannot, and refuses an output that is the input file
+// itself.
+void create_output(RunFiles& files);
 
 // Ends the run for an input that could not be read.
 [[noreturn]] void fail_read(const RunFiles& files);

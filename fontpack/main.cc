@@ -30,7 +30,7 @@ int main() {
   if (whole_size && *whole_size % ff::kGlyphCount != 0) dialogue::print_line(fontpack::kUntypicalSize);
   if (!height) dialogue::fail(fontpack::kTooLarge);
 
-  dialogue::test_output_creation(files);
+  dialogue::create_output(files);
   dialogue::print_line(fontpack::creating(std::to_string(*height)));
 
   const ff::Header header = ff::build_header(*height);

@@ -25,7 +25,7 @@ int main() {
     dialogue::fail(fontunpack::kNotAFont);
   }
 
-  dialogue::test_output_creation(files);
+  dialogue::create_output(files);
   dialogue::print_empty_line();
   const std::string width =
       header.width == 0 ? std::string(fontunpack::kVariableWidth) : fontunpack::fixed_width(std::to_string(header.width));

@@ -1,6 +1,9 @@
 // The console: where prompts and lines go and where answers come from.
-// console_posix.cc and console_windows.cc hold everything that knows about
-// terminals and consoles, signals, Ctrl-C and code pages.
+// Everything that knows about terminals and consoles, signals, Ctrl-C and
+// code pages is behind it, in this folder: the POSIX terminal
+// (console_posix.cc and the *_posix.cc files it uses), the Windows console
+// (console_windows.cc), the edit loop both share (edit_loop.cc) and piped
+// input (line_input.cc).
 #pragma once
 
 #include <string>

@@ -152,8 +152,8 @@ void use_utf8_console() {
   ::SetConsoleOutputCP(CP_UTF8);
 }
 
-// Raw key events in, and the drawing's text wrapped at the margin by the
-// console, as one line that a console wrapping its lines again on a resize
+// Raw key events in, and the drawing's text broken into rows by the
+// console's autowrap, as one line that a console reflowing on a resize
 // takes along whole; false on a console that refuses these modes.
 bool enter_key_mode() {
   if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
@@ -323,8 +323,8 @@ class EditingConsole final : public EditConsole {
     reply.push_back(Key{KeyKind::StatusReport});
     events_.emplace_back(ConsoleEvent::Kind::Keys, std::move(reply));
   }
-  // The console has laid its rows out anew by the time it tells of a
-  // resize: nothing is left to settle.
+  // The console has reflowed its rows by the time it tells of a resize:
+  // nothing is left to settle.
   Clock::duration settle_time() const override { return Clock::duration::zero(); }
   void leave_raw() override { restore_modes(); }
   void enter_raw() override { enter_key_mode(); }

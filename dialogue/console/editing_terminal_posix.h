@@ -45,12 +45,12 @@ class EditingTerminal final : public EditConsole {
   termios saved_;
   SignalGuard signals_;  // caught before raw mode is entered, let go after it is left
   // Whether the terminal took raw mode: when it did not, the keys come as
-  // its line mode gives them, and no reply could be told from them.
+  // its canonical mode gives them, and no reply could be told from them.
   bool raw_;
   bool in_raw_;
   lineeditor::KeyDecoder decoder_;
   Clock::time_point sequence_deadline_{};  // for the rest of an escape sequence
-  std::vector<lineeditor::Key> unasked_;   // the reply to a question a terminal in line mode is not asked
+  std::vector<lineeditor::Key> unasked_;   // the reply to a question a terminal in canonical mode is not asked
 };
 
 }  // namespace dialogue::console

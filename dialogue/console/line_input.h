@@ -56,10 +56,10 @@ class InputBuffer {
   // The bytes read and not yet taken.
   std::size_t unread() const { return (end_ - start_) + (back_end_ - back_start_); }
   std::uint8_t take() { return back_start_ < back_end_ ? back_[back_start_++] : bytes_[start_++]; }
-  std::uint8_t peek() const { return back_start_ < back_end_ ? back_[back_start_] : bytes_[start_]; }
 
-  // The most bytes put back at once.
-  static constexpr std::size_t kPutBackSize = 4096;
+  // The most bytes put back at once: the first bytes of the input, read
+  // to tell a byte-order mark.
+  static constexpr std::size_t kPutBackSize = 2;
   // Holds bytes that were taken again, at most kPutBackSize, to be taken
   // before the rest; the ones put back before must have been taken.
   void put_back(std::string_view bytes) {
