@@ -1,6 +1,7 @@
 // Runs a program in this console, with the probe's standard handles, and
 // reports on the console itself the console's modes and code pages before
-// and after it, and how it ended: the wine console test uses it to see that
+// and after it, how it ended, and the characters of the keys it left in
+// the console's input: the wine console test uses it to see that
 // the program puts back all it changes, Ctrl-C included, whether or not its
 // standard output is redirected. KEYS, when given, go into the console's
 // input first as key events, as a keyboard makes them: a character after ^
@@ -77,6 +78,24 @@ void type_keys(const std::wstring& keys) {
     DWORD written = 0;
     ::WriteConsoleInputW(in, records, 2, &written);
   }
+}
+
+// The characters of the key presses still in the console's input, as the
+// shell after the program would read them.
+std::string keys_left() {
+  const HANDLE in = console(L"CONIN$");
+  std::string left;
+  DWORD count = 0;
+  while (::GetNumberOfConsoleInputEvents(in, &count) != 0 && count > 0) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (::ReadConsoleInputW(in, &record, 1, &got) == 0 || got == 0) break;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (record.EventType == KEY_EVENT && key.bKeyDown && key.uChar.UnicodeChar >= L' ' && key.uChar.UnicodeChar < 0x7F) {
+      left += static_cast<char>(key.uChar.UnicodeChar);
+    }
+  }
+  return left;
 }
 
 // The running process whose file is `name`, or 0.
@@ -195,10 +214,12 @@ int wmain(int argc, wchar_t** argv) {
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);
   const std::string after = state();
+  const std::string left = keys_left();
   if (width > 0) write_buffer("buffer.txt");
   char ended[64];
   std::snprintf(ended, sizeof ended, "probe: status %lx", status);
   say(ended);
+  say("probe: keys left: [" + left + "]");
   say(before == after ? "probe: console as it was" : "probe: console changed: " + before + " -> " + after);
   return 0;
 }

@@ -120,9 +120,13 @@ finish 0
 
 # A line pasted with CR LF ends is one Enter: the LF after the Enter key is
 # no second one. The probe types the keys as the console gives a paste.
-start crlf_paste "" "wine '$probe' '$fontpack' \"\$(printf 'font~\\nout~\\n.')\""
+# What follows the last answer's Enter stays in the console's input, for
+# the shell.
+start crlf_paste "" "wine '$probe' '$fontpack' \"\$(printf 'font~\\nout~\\nls~')\""
 wait_for "Write successful!" 30 || true
 check "[ \$(stat -c %s '$folder/out.fnt') = 4630 ]"
+wait_for "probe: keys left" 30 || true
+check "screen | grep -qF 'probe: keys left: [ls]'"
 finish 0
 
 start other_scripts
