@@ -24,7 +24,7 @@
 #include "dialogue/console/console.h"
 #include "dialogue/console/edit_loop.h"
 #include "dialogue/console/line_input.h"
-#include "dialogue/console/utf16_windows.h"
+#include "dialogue/files/utf16_windows.h"
 #include "dialogue/files/files.h"
 
 namespace dialogue::console {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogue/files/files.h"
-#include "dialogue/console/utf16_windows.h"
+#include "dialogue/files/utf16_windows.h"
 
 namespace dialogue::files {
 

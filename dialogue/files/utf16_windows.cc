@@ -1,4 +1,4 @@
-#include "dialogue/console/utf16_windows.h"
+#include "dialogue/files/utf16_windows.h"
 
 #include <windows.h>
 
