@@ -244,4 +244,5 @@ else
 fi
 
 echo "$passed passed, $failures failed"
+trap - ERR  # the failures are counted above, and no wait gave up
 [ "$failures" = 0 ]
