@@ -73,6 +73,7 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"alt and a letter", "abc def\x1b" "b\r", "abc def"},
       {"alt and backspace", "abc def\x1b\x7f\r", "abc def"},
       {"alt and a letter, then letters", "junk\x1bout\r", "junkut"},
+      {"alt and a character of two bytes", "ab\x1b\xc3\xa9" "c\r", "abc"},
       {"esc, then a letter apart", "junk\x1b`out\r", "out"},
       {"esc and O with no key's final", "junk\x1bOet\r", "Oet"},
       {"keypad 5 in application mode", "junk\x1bOut\r", "junk5t"},

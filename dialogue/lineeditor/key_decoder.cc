@@ -80,8 +80,8 @@ Keys KeyDecoder::lone_escape(std::string rest) {
 
 Keys KeyDecoder::timeout() {
   if (state_ == State::Ground) return {};
-  if (state_ == State::Mouse) {
-    // A mouse report cut short types nothing.
+  if (state_ == State::Mouse || state_ == State::AltCharacter) {
+    // A mouse report or a character with Alt cut short types nothing.
     state_ = State::Ground;
     return {};
   }
@@ -169,7 +169,9 @@ Keys KeyDecoder::feed(std::uint8_t byte, bool together) {
       // A key with Alt, but Enter: an Enter is never lost, as when Esc and
       // Enter are pressed quickly through a terminal multiplexer.
       if (together && byte != '\r' && byte != '\n') {
-        state_ = State::Ground;
+        // A character of several bytes goes with its lead byte.
+        alt_bytes_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        state_ = alt_bytes_ > 0 ? State::AltCharacter : State::Ground;
         return {};
       }
       return lone_escape(std::string(1, static_cast<char>(byte)));
@@ -208,6 +210,14 @@ Keys KeyDecoder::feed(std::uint8_t byte, bool together) {
     case State::Mouse:
       if (--mouse_bytes_ == 0) state_ = State::Ground;
       return {};
+
+    case State::AltCharacter:
+      if ((byte & 0xC0) == 0x80) {
+        if (--alt_bytes_ == 0) state_ = State::Ground;
+        return {};
+      }
+      state_ = State::Ground;
+      return ground(byte);
 
     case State::Ss3:
       if (is_parameter(byte)) {

@@ -83,7 +83,7 @@ class KeyDecoder {
   Keys timeout();
 
  private:
-  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Mouse };
+  enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Mouse, AltCharacter };
 
   Keys ground(std::uint8_t byte);
   // The Esc stood alone: it clears, and `rest`, the bytes that came after
@@ -98,6 +98,7 @@ class KeyDecoder {
   std::string params_;    // the parameter bytes among them
   bool unknown_ = false;  // intermediate bytes, or too long: no key the editor uses
   int mouse_bytes_ = 0;   // the bytes of a mouse report still to come
+  int alt_bytes_ = 0;     // the bytes of a character typed with Alt still to come
 };
 
 }  // namespace lineeditor
