@@ -3,8 +3,10 @@
 //
 // The first two bytes choose the terminal's width (1 to 500), the third its
 // height (0 for unknown, else 1 to 63) and the fourth how many rows of
-// other text are above the cursor's at the start; a NUL byte stands for a
-// pause long enough to tell a lone Esc, and a byte 1 for a resize: the next
+// other text are above the cursor's at the start. The bytes arrive
+// together, as one key's do, but after a byte 2, a short pause; a NUL byte
+// stands for a pause long enough to tell a lone Esc, and a byte 1 for a
+// resize: the next
 // two bytes give the new width and height, the one after them the
 // terminal's reply (none, or a row and a column of its own).
 //
@@ -334,8 +336,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   draw(screen.redraw(editor, screen_size), false);
 
   bool ended = false;
+  bool together = false;
   for (std::size_t i = 0; i < typed.size() && !ended; ++i) {
     const char c = typed[i];
+    if (c == '\x02') {
+      together = false;
+      continue;
+    }
     if (c == '\x01' && i + 3 < typed.size()) {
       const auto byte_at = [&](std::size_t at) { return std::size_t{static_cast<std::uint8_t>(typed[at])}; };
       screen_size = {1 + byte_at(i + 1) % 200, byte_at(i + 2) % 64};
@@ -349,8 +356,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (c == '\0') {
       for (const Key key : decoder.timeout()) apply_checked(editor, key);
+      together = false;
     } else {
-      for (const Key key : decoder.feed(static_cast<std::uint8_t>(c))) {
+      for (const Key key : decoder.feed(static_cast<std::uint8_t>(c), std::exchange(together, true))) {
         if (key.kind == KeyKind::Enter) {
           ended = true;
           break;
