@@ -698,7 +698,8 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
 
 // A drag of the window's edge: a resize every 100 ms, each before the last
 // has settled. Characters typed at the end meanwhile show while the
-// resizes still come, and the answer is followed once they stop.
+// resizes still come, and the answer is followed once they stop, after
+// one question.
 TEST(Console, KeysTypedDuringADragShowAtOnce) {
   const ScratchFolder folder;
   Terminal terminal(kFontpack, folder, {.columns = 60, .rows = 10});
@@ -716,6 +717,10 @@ TEST(Console, KeysTypedDuringADragShowAtOnce) {
   while (resizes < 30 && !terminal.shows_now("abc")) drag();
   EXPECT_LT(resizes, 30) << "the key showed only after the drag: " << terminal.shown();
   ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+  // Asked once, when the resizes had stopped for a while.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(terminal.shows_now("\x1b[6n"));
+  EXPECT_EQ(terminal.count("\x1b[6n"), 1) << terminal.shown();
   terminal.type("\r\r");
   terminal.wait_end();
   EXPECT_NE(terminal.shown().find("Error: File 'abc.pf' not found!"), std::string::npos) << terminal.shown();
