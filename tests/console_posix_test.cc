@@ -907,6 +907,9 @@ TEST(Console, AHangUpUnderLoadEndsByTheSignalEveryTime) {
   const unsigned processors = std::max(4u, std::thread::hardware_concurrency());
   for (unsigned i = 0; i < 2 * processors; ++i) {
     loops.emplace_back([&busy] {
+      // At the lowest priority: the load shuffles the program's timing
+      // without starving the tests that run beside this one.
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
       while (busy.load(std::memory_order_relaxed)) {
       }
     });
