@@ -654,6 +654,17 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   terminal.wait_end();
 }
 
+// Types the answer after the prompt, resizes the terminal to `width`
+// columns and waits for the question where the cursor is.
+void type_then_resize(Terminal& terminal, const std::string& prompt, const std::string& answer,
+                      unsigned short width) {
+  ASSERT_TRUE(terminal.wait_for(prompt));
+  terminal.type(answer);
+  ASSERT_TRUE(terminal.wait_for(answer)) << terminal.shown();
+  terminal.resize(width, 10);
+  ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+}
+
 // A narrower terminal: the program asks where the cursor is once the size
 // has settled, and draws the answer again from the row the reply gives.
 // Keys typed before the reply are kept and drawn after it.
@@ -677,11 +688,7 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
-    ASSERT_TRUE(terminal.wait_for(prompt));
-    terminal.type(answer);
-    ASSERT_TRUE(terminal.wait_for(answer)) << terminal.shown();
-    terminal.resize(20, 10);
-    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+    ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, prompt, answer, 20));
     if (!c.reply.empty()) terminal.type(c.reply);
     std::string expected = "\x1b[6n\x1b[5n" + c.drawn + prompt + answer + "\x1b[J";
     if (c.reply.starts_with("b")) expected += "b";
@@ -788,11 +795,7 @@ TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
     SCOPED_TRACE(c.name);
     const ScratchFolder folder;
     Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
-    ASSERT_TRUE(terminal.wait_for(prompt));
-    terminal.type(answer);
-    ASSERT_TRUE(terminal.wait_for(answer)) << terminal.shown();
-    terminal.resize(c.first_width, 10);
-    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+    ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, prompt, answer, c.first_width));
     c.before(terminal);
     ASSERT_TRUE(terminal.wait_for("\x1b[6n", c.questions)) << terminal.shown();
     terminal.type(c.reply);
@@ -830,11 +833,7 @@ TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
       ASSERT_TRUE(terminal.wait_for("$ ")) << terminal.shown();
       terminal.type(std::string(kFontpack) + "\r");
     }
-    ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
-    terminal.type("ab");
-    ASSERT_TRUE(terminal.wait_for("ab"));
-    terminal.resize(20, 10);
-    ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
+    ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, "Enter PF font file name: ", "ab", 20));
     const auto typed = std::chrono::steady_clock::now();
     if (!stop) {
       terminal.type("\x03");
