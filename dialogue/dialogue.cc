@@ -34,24 +34,35 @@ void fail(std::string_view message) {
   end_run(1);
 }
 
+namespace {
+
+// The prompt's line ends, and the run with it; where the terminal has gone
+// the lines go nowhere.
+[[noreturn]] void fail_answer() {
+  print_empty_line();
+  fail(messages::kCannotReadAnswer);
+}
+
+}  // namespace
+
 RunFiles run_dialogue(const FontConversionKind& kind) {
   console::prepare();
   const console::Answer input_answer = console::read_answer(kind.input_prompt);
   // A terminal that went away, or input that could not be read, leaves the
   // answer unfinished: it names nothing.
-  if (input_answer.failed) end_run(1);
+  if (input_answer.failed) fail_answer();
   const console::Answer output_answer = console::read_answer(kind.output_prompt);
   console::end_answers();
-  if (output_answer.failed) end_run(1);
+  if (output_answer.failed) fail_answer();
 
   ConversionFiles names = complete_names(kind, input_answer.text, output_answer.text, files::kNameRules);
-  // An answer cut at the bound names no file, whatever its first part does.
-  files::File input = input_answer.too_long ? files::File() : files::open_for_reading(names.input_name);
+  // An answer cut at the bound, or with a control byte, names no file.
+  files::File input = input_answer.names_nothing ? files::File() : files::open_for_reading(names.input_name);
   if (!input.is_open()) {
     print_empty_line();
     fail(messages::not_found(names.input_name));
   }
-  return RunFiles(std::move(names), std::move(input), !output_answer.too_long);
+  return RunFiles(std::move(names), std::move(input), !output_answer.names_nothing);
 }
 
 void create_output(RunFiles& files) {

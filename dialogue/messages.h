@@ -19,6 +19,7 @@ inline std::string output_is_input(std::string_view name) {
   return quoted("Error: Output file '", name, "' is the input file!");
 }
 inline std::string cannot_read(std::string_view name) { return quoted("Error: Cannot read file '", name, "'!"); }
+inline constexpr std::string_view kCannotReadAnswer = "Error: Cannot read standard input!";
 inline std::string cannot_write(std::string_view name) { return quoted("Error: Cannot write file '", name, "'!"); }
 
 }  // namespace dialogue::messages

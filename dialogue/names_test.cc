@@ -62,9 +62,8 @@ TEST(Names, TrimAndComplete) {
       {&kPack, ".hidden", "", ".hidden", ".fnt"},
       {&kUnpack, "font", "", "font.fnt", "font.pf"},
       {&kUnpack, "font.fnt", "copy", "font.fnt", "copy.pf"},
-      // A CR before the LF and other control bytes never reach the name.
+      // A CR before the LF never reaches the name.
       {&kPack, "font\r", "out\r", "font.pf", "out.fnt"},
-      {&kPack, "fo\x01nt\x7f", "\x1b", "font.pf", "font.fnt"},
       // A Tab fills with spaces up to the next multiple of 8 characters;
       // spaces from a Tab are trimmed like typed ones.
       {&kPack, "a\tb", "\tout", "a       b.pf", "out.fnt"},

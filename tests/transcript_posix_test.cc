@@ -10,6 +10,7 @@ namespace {
 
 TEST(Fontpack, PosixTranscripts) {
   const std::string pf = pf_bytes(4096);
+  const std::string nuls(kBound, '?');  // the answer NUL bytes give
   run_cases(kFontpack, {
       {"a full disk",
        [&](const ScratchFolder& f) { f.write("font.pf", pf); f.symlink("full.fnt", "/dev/full"); },
@@ -84,7 +85,7 @@ TEST(Fontpack, PosixTranscripts) {
       {"standard input that cannot be read",
        with_pf(4096),
        "",
-       "Enter PF font file name: ",
+       "Enter PF font file name: \r\n" + lines({"Error: Cannot read standard input!", ""}),
        1,
        {{"font.pf", pf}},
        {.input_path = "/"}},
@@ -116,7 +117,8 @@ TEST(Fontpack, PosixTranscripts) {
       {"standard input that never ends a line",
        with_pf(4096),
        "",
-       "Enter PF font file name: \r\nEnter FNT file name: \r\n\r\n" + lines({"Error: File '.pf' not found!", ""}),
+       "Enter PF font file name: " + nuls + "\r\nEnter FNT file name: \r\n\r\n" +
+           lines({"Error: File '" + nuls + ".pf' not found!", ""}),
        1,
        {{"font.pf", pf}},
        {.input_path = "/dev/zero"}},

@@ -143,6 +143,33 @@ TEST(Fontpack, Transcripts) {
   });
 }
 
+// A control byte in a piped answer, other than a Tab and the line end,
+// names no file: dropping it would name another one, here an existing
+// notes.fnt, and keeping it names a file nobody meant.
+TEST(Fontpack, AControlByteInAnAnswerNamesNoFile) {
+  const std::string pf = pf_bytes(4096);
+  std::vector<Case> cases;
+  for (const std::string& control : {std::string(1, '\0'), std::string("\x01"), std::string("\x1b"),
+                                    std::string("\x7f"), std::string("\r")}) {
+    const auto setup = [&](const ScratchFolder& f) {
+      f.write("notes.pf", pf);
+      f.write("notes.fnt", "keep");
+    };
+    const Entries untouched = {{"notes.pf", pf}, {"notes.fnt", "keep"}};
+    cases.push_back({"the output answer with byte " + std::to_string(static_cast<unsigned char>(control[0])), setup,
+                     "notes\nnot" + control + "es.fnt\n",
+                     "Enter PF font file name: notes\r\nEnter FNT file name: not?es.fnt\r\n\r\n" +
+                         lines({"Error: Cannot create file 'not?es.fnt'!", ""}),
+                     1, untouched});
+    cases.push_back({"the input answer with byte " + std::to_string(static_cast<unsigned char>(control[0])), setup,
+                     "not" + control + "es\n\n",
+                     "Enter PF font file name: not?es\r\nEnter FNT file name: \r\n\r\n" +
+                         lines({"Error: File 'not?es.pf' not found!", ""}),
+                     1, untouched});
+  }
+  run_cases(kFontpack, cases);
+}
+
 
 // Both programs on one standard input, as a script gives them their
 // answers: each takes only its own lines, from a file it may read ahead in

@@ -28,7 +28,9 @@ bool output_failed();
 
 struct Answer {
   std::string text;
-  bool too_long = false;  // a piped line went past the bound: it names no file
+  // A piped line went past the bound, or held a control byte: it names no
+  // file.
+  bool names_nothing = false;
   bool failed = false;    // a hang-up or a read error came before the answer ended
 };
 

@@ -1,5 +1,6 @@
 #include "dialogue/console/line_input.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -11,9 +12,14 @@ using lineeditor::KeyKind;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::optional<Key> key_of(std::uint8_t byte) {
+// A control byte is shown as this in the answer, which then names no file.
+constexpr std::uint8_t kShownControl = '?';
+
+bool is_named_control(std::uint8_t byte) { return byte != '\t' && lineeditor::is_control(byte); }
+
+Key key_of(std::uint8_t byte) {
   if (byte == '\t') return Key{KeyKind::Tab};
-  if (lineeditor::is_control(byte)) return std::nullopt;
+  if (lineeditor::is_control(byte)) return Key{KeyKind::Insert, kShownControl};
   return Key{KeyKind::Insert, byte};
 }
 
@@ -99,25 +105,31 @@ Line read_line(InputBuffer& input) {
 
 namespace {
 
-// The answer the line's bytes type, too long when they do not all fit.
+// The answer the line's bytes type, naming nothing when they do not all
+// fit.
 Answer typed_from(std::string_view line) {
   lineeditor::LineEditor editor;
   for (const char c : line) {
-    const auto key = key_of(static_cast<std::uint8_t>(c));
-    if (key && !editor.apply(*key)) return {editor.text(), true, false};
+    if (!editor.apply(key_of(static_cast<std::uint8_t>(c)))) return {editor.text(), true, false};
   }
   return {editor.text(), false, false};
 }
 
 // Whether a byte at a line's end leaves nothing of a name: a space, which
-// names are trimmed of, or a control byte, dropped or a Tab's spaces.
-bool trimmed_away(char byte) { return byte == ' ' || lineeditor::is_control(static_cast<std::uint8_t>(byte)); }
+// names are trimmed of, or a Tab's spaces.
+bool trimmed_away(char byte) { return byte == ' ' || byte == '\t'; }
 
 }  // namespace
 
 Answer answer_from_line(std::string_view line, bool too_long) {
-  const Answer answer = typed_from(line);
-  if (too_long || !answer.too_long) return {answer.text, too_long || answer.too_long, false};
+  // CR LF ends a line as LF does.
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const bool control =
+      std::any_of(line.begin(), line.end(), [](char c) { return is_named_control(static_cast<std::uint8_t>(c)); });
+  Answer answer = typed_from(line);
+  const bool past_bound = answer.names_nothing;
+  answer.names_nothing = past_bound || too_long || control;
+  if (too_long || control || !past_bound) return answer;
   // Past the bound, the spaces at its ends, which names are trimmed of,
   // count for nothing: the answer is what is left, if that fits.
   std::size_t from = 0;
@@ -125,7 +137,7 @@ Answer answer_from_line(std::string_view line, bool too_long) {
   while (from < to && trimmed_away(line[from])) ++from;
   while (to > from && trimmed_away(line[to - 1])) --to;
   const Answer trimmed = typed_from(line.substr(from, to - from));
-  return trimmed.too_long ? answer : trimmed;
+  return trimmed.names_nothing ? answer : trimmed;
 }
 
 void echo_answer(const Answer& answer) {

@@ -112,9 +112,11 @@ struct Line {
 // its start.
 Line read_line(InputBuffer& input);
 
-// The answer a line gives: bytes 32 to 255 but 127 are typed, a Tab is the
-// Tab key, and every other byte is dropped. A line past the answer's bound
-// is too long.
+// The answer a line gives: bytes 32 to 255 but 127 are typed and a Tab is
+// the Tab key; a CR at its end ends it, as LF does. Any other control byte
+// is shown as "?" and the answer names no file: a name with it cannot have
+// been meant, and one without it would be another file. A line past the
+// answer's bound names no file either.
 Answer answer_from_line(std::string_view line, bool too_long);
 
 // Shows the answer after its prompt and ends it with one CR LF, as a

@@ -96,22 +96,48 @@ TEST(LineInput, AnswersKeepAtMostTheBound) {
   const std::string line(kMaxAnswerBytes + 10, 'n');
   const Answer piped = answer_from_line(line, false);
   EXPECT_EQ(piped.text, line.substr(0, kMaxAnswerBytes));
-  EXPECT_TRUE(piped.too_long);
-  EXPECT_FALSE(answer_from_line(line.substr(0, kMaxAnswerBytes), false).too_long);
-  // Control bytes take no room.
-  EXPECT_FALSE(answer_from_line(std::string(kMaxAnswerBytes, 'n') + "\r\x01", false).too_long);
+  EXPECT_TRUE(piped.names_nothing);
+  EXPECT_FALSE(answer_from_line(line.substr(0, kMaxAnswerBytes), false).names_nothing);
+  // The CR of a CR LF line end takes no room.
+  EXPECT_FALSE(answer_from_line(std::string(kMaxAnswerBytes, 'n') + "\r", false).names_nothing);
   // A Tab near the bound fills only up to it: the two-byte character makes
   // the Tab's three spaces one too many.
   const Answer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\tx", false);
   EXPECT_EQ(tabbed.text.size(), kMaxAnswerBytes);
-  EXPECT_TRUE(tabbed.too_long);
+  EXPECT_TRUE(tabbed.names_nothing);
   // Spaces and control bytes at the ends count for nothing past the bound,
   // and leave what is between them when that fits.
   const std::string padded = std::string(10, ' ') + line.substr(0, kMaxAnswerBytes) + "\t  \r";
   EXPECT_EQ(answer_from_line(padded, false).text, line.substr(0, kMaxAnswerBytes));
-  EXPECT_FALSE(answer_from_line(padded, false).too_long);
+  EXPECT_FALSE(answer_from_line(padded, false).names_nothing);
   // A line cut short on reading is too long whatever its answer.
-  EXPECT_TRUE(answer_from_line("font", true).too_long);
+  EXPECT_TRUE(answer_from_line("font", true).names_nothing);
+}
+
+// A control byte in a line leaves a name that cannot have been meant, and
+// dropping it would name another file: the answer names none.
+TEST(LineInput, AControlByteNamesNoFile) {
+  const struct {
+    std::string line;
+    std::string text;
+    bool names_nothing;
+  } cases[] = {
+      {"notes.fnt", "notes.fnt", false},
+      {"notes.fnt\r", "notes.fnt", false},
+      {"not\tes", "not     es", false},
+      {std::string("not\0es.fnt", 10), "not?es.fnt", true},
+      {"not\x01" "es.fnt", "not?es.fnt", true},
+      {"not\x1b" "es.fnt", "not?es.fnt", true},
+      {"not\x7f" "es.fnt", "not?es.fnt", true},
+      {"not\res.fnt", "not?es.fnt", true},
+      {"notes.fnt\r\r", "notes.fnt?", true},
+      {"notes.fnt\x01", "notes.fnt?", true},
+  };
+  for (const auto& [line, text, names_nothing] : cases) {
+    const Answer answer = answer_from_line(line, false);
+    EXPECT_EQ(answer.text, text) << line;
+    EXPECT_EQ(answer.names_nothing, names_nothing) << line;
+  }
 }
 
 }  // namespace
