@@ -78,21 +78,19 @@ void create_output(RunFiles& files) {
 
 void fail_read(const RunFiles& files) { fail(messages::cannot_read(files.names().input_name)); }
 
-namespace {
-
-[[noreturn]] void fail_write(RunFiles& files) {
-  files.discard_output();
-  fail(messages::cannot_write(files.names().output_name));
-}
-
-}  // namespace
-
 void write_output(RunFiles& files, std::span<const std::uint8_t> data) {
-  if (!files.write(data)) fail_write(files);
-}
-
-void close_output(RunFiles& files) {
-  if (!files.close_output()) fail_write(files);
+  files.lock_output();
+  console::hold_interruptions();
+  const RunFiles::Replaced replaced = files.replace_output(data);
+  console::release_interruptions();
+  switch (replaced) {
+    case RunFiles::Replaced::Written:
+      return;
+    case RunFiles::Replaced::IsInput:
+      fail(messages::output_is_input(files.names().output_name));
+    case RunFiles::Replaced::CannotWrite:
+      fail(messages::cannot_write(files.names().output_name));
+  }
 }
 
 }  // namespace dialogue

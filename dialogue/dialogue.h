@@ -17,18 +17,20 @@ namespace dialogue {
 // the input does not exist; the input stays open for the converter.
 RunFiles run_dialogue(const FontConversionKind& kind);
 
-// Creates the output, or empties the file that is there, and returns; ends
-// the run when it cannot, and refuses an output that is the input file
-// itself.
+// Opens the output, creating it when missing, and returns; ends the run when
+// it cannot be written or emptied, and refuses an output that is the input
+// file itself. A file that is there keeps its bytes until write_output.
 void create_output(RunFiles& files);
 
 // Ends the run for an input that could not be read.
 [[noreturn]] void fail_read(const RunFiles& files);
 
-// Writes to the output, and closes it. A failure takes back what the run
-// did to the output and ends the run.
+// Replaces the output's bytes with the whole font and closes it, once no
+// other run writes it, with the signals and console events that would end
+// or stop the program held from the emptying to the close: they act once it
+// is closed. A failure takes back what the run did to the output and ends
+// the run.
 void write_output(RunFiles& files, std::span<const std::uint8_t> data);
-void close_output(RunFiles& files);
 
 // Console output, written at once; every line ends with CR LF.
 void print_line(std::string_view text);

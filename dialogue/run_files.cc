@@ -5,7 +5,8 @@ namespace dialogue {
 std::optional<std::span<const std::uint8_t>> RunFiles::read_input(std::span<std::uint8_t> buffer) {
   const auto got = files::read_up_to(input_, buffer);
   if (!got) return std::nullopt;
-  return buffer.first(*got);
+  input_bytes_ = buffer.first(*got);
+  return input_bytes_;
 }
 
 RunFiles::OutputCheck RunFiles::create_output() {
@@ -25,7 +26,7 @@ RunFiles::OutputCheck RunFiles::create_output() {
     output_.file.close();
     return check;
   }
-  if (files::empty_file(output_.file)) return check;
+  if (files::can_be_emptied(output_.file)) return check;
   // One that cannot be emptied is left as it was found, unless the test
   // made it.
   if (output_.created) discard_output();
@@ -33,14 +34,32 @@ RunFiles::OutputCheck RunFiles::create_output() {
   return OutputCheck::CannotCreate;
 }
 
-bool RunFiles::close_output() {
-  if (output_.file.close()) return true;
-  output_.closing_failed = true;
-  return false;
+RunFiles::Replaced RunFiles::replace_output(std::span<const std::uint8_t> data) {
+  const auto input_size_before = files::disk_file_size(input_);
+  if (!files::empty_file(output_.file)) {
+    discard_output();
+    return Replaced::CannotWrite;
+  }
+  const auto input_size_now = files::disk_file_size(input_);
+  if (input_size_before && input_size_now && *input_size_now < *input_size_before && input_bytes_) {
+    // The input's bytes go back where they were, through the output.
+    files::write_all(output_.file, *input_bytes_);
+    files::sync(output_.file);
+    output_.file.close();
+    return Replaced::IsInput;
+  }
+  // A file whose name went, with its folder say, is no output written.
+  if (!files::write_all(output_.file, data) || !files::sync(output_.file) || !files::has_name(output_.file)) {
+    discard_output();
+    return Replaced::CannotWrite;
+  }
+  if (!files::close_output(output_)) {
+    discard_output();
+    return Replaced::CannotWrite;
+  }
+  return Replaced::Written;
 }
 
-void RunFiles::discard_output() {
-  if (output_.file.is_open() || output_.closing_failed) files::discard_output(output_, names_.output_name);
-}
+void RunFiles::discard_output() { files::discard_output(output_, names_.output_name); }
 
 }  // namespace dialogue

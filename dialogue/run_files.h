@@ -24,7 +24,8 @@ class RunFiles {
   const ConversionFiles& names() const { return names_; }
 
   // Reads the input once, until `buffer` is full or the input ends: the
-  // bytes read, or nothing when reading failed.
+  // bytes read, or nothing when reading failed. The run holds them to the
+  // end: `buffer` must outlive it.
   std::optional<std::span<const std::uint8_t>> read_input(std::span<std::uint8_t> buffer);
 
   // The input's size, where the system gives it (a file on a disk).
@@ -33,24 +34,31 @@ class RunFiles {
   enum class OutputCheck { Ready, CannotCreate, IsInput };
 
   // The output-creation test: opens the output, creating it when missing,
-  // refuses it when it is the input itself, a device or the file standard
-  // output writes to, and only then empties it. A refused output, or one
-  // that cannot be emptied, is left as it was found.
+  // and refuses it when it is the input itself, a device, the file standard
+  // output writes to, or one that cannot be emptied. What it holds stays
+  // until the font replaces it; a refused output is left as it was found.
   OutputCheck create_output();
 
-  // Writes to the output at its next position; false on any error.
-  bool write(std::span<const std::uint8_t> data) { return files::write_all(output_.file, data); }
-  // Closes the output; false when closing reports an error.
-  bool close_output();
+  // Waits until no other run writes the output.
+  void lock_output() { files::lock_for_writing(output_.file); }
 
-  // Takes back what the run did to the output, after a failure.
-  void discard_output();
+  enum class Replaced { Written, CannotWrite, IsInput };
+
+  // Replaces what the output holds with `data`, in one step: empties it,
+  // writes it, puts it on the disk and closes it. A failure takes back what
+  // the run did to the output. An output that turns out to be the input,
+  // another view of it that no identity showed (emptying it emptied the
+  // input), gets the input's bytes back.
+  Replaced replace_output(std::span<const std::uint8_t> data);
 
  private:
   ConversionFiles names_;
   files::File input_;
   files::Output output_;
   bool output_name_usable_;
+  std::optional<std::span<const std::uint8_t>> input_bytes_;
+
+  void discard_output();
 };
 
 }  // namespace dialogue

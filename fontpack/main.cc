@@ -38,7 +38,6 @@ int main() {
   const ff::OffsetTable table = ff::packed_offset_table(*height).value();  // the height is packable
   std::copy(table.begin(), table.end(), font.begin() + ff::kOffsetTableStart);
   dialogue::write_output(files, std::span(font).first(ff::kFirstRecord + size));
-  dialogue::close_output(files);
 
   dialogue::print_line(fontpack::kWritten);
   dialogue::print_empty_line();

@@ -36,7 +36,6 @@ int main() {
   const auto pf = fontunpack::unpack_into(*fnt, header, storage, truncated);
   for (const std::uint8_t code : truncated) dialogue::print_line(fontunpack::truncated(std::to_string(code)));
   dialogue::write_output(files, pf);
-  dialogue::close_output(files);
 
   dialogue::print_line(fontunpack::kCreated);
   dialogue::print_empty_line();

@@ -58,7 +58,7 @@ Page read_page(const char* path) {
 Texts shared_messages() {
   namespace m = dialogue::messages;
   return {m::not_found("NAME"), m::output_is_input("NAME"), m::cannot_create("NAME"), m::cannot_read("NAME"),
-          m::cannot_write("NAME")};
+          m::cannot_write("NAME"), std::string(m::kCannotReadAnswer)};
 }
 
 // The errors and warnings each program prints besides the shared ones.

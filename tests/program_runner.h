@@ -83,6 +83,7 @@ struct RunOptions {
   int nonblocking_output_delay_ms = -1;
   int answers_delay_ms = 0;          // the answers are written this long after the start
   const char* preload = nullptr;     // a library the program is started with, as LD_PRELOAD
+  const char* setting = nullptr;     // an environment entry NAME=VALUE for that library
   // Standard output into this file of the folder, made or emptied, in
   // place of the pipe the transcript is read from.
   const char* output_path = nullptr;

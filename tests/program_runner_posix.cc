@@ -258,6 +258,7 @@ RunResult run_piped(const char* program, const ScratchFolder& folder, std::strin
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
     if (options.preload != nullptr && ::putenv(preload.data()) != 0) ::_exit(127);
+    if (options.setting != nullptr && ::putenv(const_cast<char*>(options.setting)) != 0) ::_exit(127);
     if (options.then != nullptr) {
       const pid_t first = ::fork();
       if (first < 0) ::_exit(127);

@@ -1,7 +1,10 @@
 // Whole runs at the edges that POSIX systems have: devices and FIFOs as
 // input, links to them, a file-size limit, an endless standard input.
+#include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/transcripts.h"
 
@@ -179,6 +182,132 @@ TEST(Fontunpack, PosixTranscripts) {
        {{"font.fnt", "-> /proc/self/mem"}, {"font.pf", "keep"}}},
   });
 }
+
+// Two runs at once on one output: each writes its own font whole, one after
+// the other, and the output is one of the two fonts, never a mix.
+TEST(BothPrograms, TwoRunsOnOneOutputLeaveOneWholeFont) {
+  const std::string small = pf_bytes(4096);
+  const std::string large = std::string(65024, '\x55');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int pairs = 0;
+  for (; pairs < 300 && std::chrono::steady_clock::now() < deadline; ++pairs) {
+    const ScratchFolder folder;
+    folder.write("small.pf", small);
+    folder.write("large.pf", large);
+    folder.write("small.fnt", fnt_of(small));
+    folder.write("large.fnt", fnt_of(large));
+    const bool unpack = pairs % 2 == 1;
+    const char* program = unpack ? kFontunpack : kFontpack;
+    const std::string output = unpack ? "out.pf" : "out.fnt";
+    RunResult first;
+    std::thread other([&] { first = run_piped(program, folder, "small." + std::string(unpack ? "fnt" : "pf") + "\nout\n"); });
+    const RunResult second = run_piped(program, folder, "large." + std::string(unpack ? "fnt" : "pf") + "\nout\n");
+    other.join();
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(second.status, 0);
+    const std::string left = read_file(folder.file(output));
+    const bool whole = unpack ? (left == small || left == large) : (left == fnt_of(small) || left == fnt_of(large));
+    ASSERT_TRUE(whole) << "pair " << pairs << " left " << left.size() << " bytes in " << output;
+  }
+  EXPECT_GT(pairs, 0);
+}
+
+#ifdef OUTPUT_FAULTS_PATH
+// A program's two ends, as the output tests meet them.
+struct Program {
+  const char* path;
+  std::string input;       // the input's name
+  std::string output;      // the output's name, an answer of nothing giving it
+  std::string input_bytes;
+  std::string font;        // what the output holds once written
+  std::string prompts;     // for the answers "font" and nothing
+  std::string creating;    // the lines up to "Creating", the empty line with them
+};
+
+std::vector<Program> programs() {
+  const std::string pf = pf_bytes(4096);
+  return {{kFontpack, "font.pf", "font.fnt", pf, fnt_of(pf), kPackPrompts, lines({"", "Creating 8x16 font..."})},
+          {kFontunpack, "font.fnt", "font.pf", fnt_of(pf), pf, kUnpackPrompts,
+           lines({"", "Creating font from: Height = 16, Width = 8..."})}};
+}
+
+// A signal at any moment after the answers ends the run by that signal,
+// and the output holds the old font or the whole new one, never less.
+TEST(BothPrograms, ASignalLeavesTheOldOutputOrTheWholeNewOne) {
+  for (const Program& program : programs()) {
+    std::vector<Case> cases;
+    std::vector<std::string> settings;  // alive for the runs
+    settings.reserve(12);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+      for (const std::string point : {"creating", "empty", "write", "close"}) {
+        const bool before = point == "creating";
+        settings.push_back("OUTPUT_FAULT=signal:" + std::to_string(signal_number) + ":" + point);
+        cases.push_back({"signal " + std::to_string(signal_number) + " at " + point,
+                         [&](const ScratchFolder& f) {
+                           f.write(program.input, program.input_bytes);
+                           f.write(program.output, "old font");
+                         },
+                         "font\n\n",
+                         program.prompts + (before ? std::string("\r\n") : program.creating),
+                         -1,
+                         {{program.input, program.input_bytes}, {program.output, before ? "old font" : program.font}},
+                         {.preload = OUTPUT_FAULTS_PATH, .setting = settings.back().c_str()}});
+      }
+    }
+    SCOPED_TRACE(program.path);
+    run_cases(program.path, cases);
+  }
+}
+
+// What the file system does wrong at the output: a close that fails, a
+// name that goes, an input it does not show to be the output.
+TEST(BothPrograms, AFailureAtTheOutputTakesBackOnlyTheRunsOwn) {
+  for (const Program& program : programs()) {
+    const std::string answered = program.prompts.substr(0, program.prompts.size() - 2);
+    const auto with = [&](Entries extra) {
+      return [&program, extra](const ScratchFolder& f) {
+        f.write(program.input, program.input_bytes);
+        for (const auto& [name, bytes] : extra) {
+          if (bytes.starts_with("-> ")) {
+            f.symlink(name, bytes.substr(3));
+          } else {
+            f.write(name, bytes);
+          }
+        }
+      };
+    };
+    const std::string cannot_write = lines({"Error: Cannot write file '" + program.output + "'!", ""});
+    const Entries input = {{program.input, program.input_bytes}};
+    auto plus = [&](Entries more) {
+      more.insert(input.begin(), input.end());
+      return more;
+    };
+    const std::vector<Case> cases = {
+        {"a failed close removes the output that was there", with({{program.output, "old font"}}), "font\n\n",
+         program.prompts + program.creating + cannot_write, 1, input,
+         {.preload = OUTPUT_FAULTS_PATH, .setting = "OUTPUT_FAULT=close-fails"}},
+        {"a failed close leaves a file another program put at the name", with({{program.output, "old font"}}),
+         "font\n\n", program.prompts + program.creating + cannot_write, 1,
+         plus({{program.output, "another program's"}}),
+         {.preload = OUTPUT_FAULTS_PATH, .setting = "OUTPUT_FAULT=close-fails-replaced"}},
+        {"a failed close empties what a link leads to",
+         with({{"old.out", "old font"}, {program.output, "-> old.out"}}), "font\n\n",
+         program.prompts + program.creating + cannot_write, 1,
+         plus({{"old.out", ""}, {program.output, "-> old.out"}}),
+         {.preload = OUTPUT_FAULTS_PATH, .setting = "OUTPUT_FAULT=close-fails"}},
+        {"an output whose name went is not written", with({{program.output, "old font"}}), "font\n\n",
+         program.prompts + program.creating + cannot_write, 1, input,
+         {.preload = OUTPUT_FAULTS_PATH, .setting = "OUTPUT_FAULT=unlinked"}},
+        {"an output that turns out to be the input gets the input back", with({}),
+         "font\n" + program.input + "\n", answered + program.input + "\r\n" + program.creating +
+             lines({"Error: Output file '" + program.input + "' is the input file!", ""}),
+         1, input, {.preload = OUTPUT_FAULTS_PATH, .setting = "OUTPUT_FAULT=input-unseen"}},
+    };
+    SCOPED_TRACE(program.path);
+    run_cases(program.path, cases);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace testing_support

@@ -48,6 +48,13 @@ Answer read_answer(std::string_view prompt);
 // to its mode, and the signals to what they were, before the run's work.
 void end_answers();
 
+// From hold_interruptions to release_interruptions, what would end or stop
+// the program waits: on POSIX systems SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// SIGTSTP, on Windows Ctrl-C, Ctrl-Break and closing the console. Once
+// released, what came meanwhile acts as it would have.
+void hold_interruptions();
+void release_interruptions();
+
 // Puts back whatever the console code still has changed (the console's
 // modes and code pages on Windows), for the end of the run.
 void restore();

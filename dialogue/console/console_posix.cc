@@ -113,6 +113,22 @@ void restore() {
   }
 }
 
+namespace {
+
+sigset_t unheld{};
+
+}  // namespace
+
+void hold_interruptions() {
+  sigset_t held{};
+  sigemptyset(&held);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &unheld);
+}
+
+// A signal that came while held is taken as the mask goes back.
+void release_interruptions() { sigprocmask(SIG_SETMASK, &unheld, nullptr); }
+
 // A terminal stays open after its program ends.
 void keep_window_open(int) {}
 

@@ -475,6 +475,41 @@ void prepare() {
 // The console's modes are put back after each answer.
 void end_answers() {}
 
+namespace {
+
+// While interruptions are held: the Ctrl-C or Ctrl-Break that came, and an
+// event set once they are released.
+volatile LONG held_control = 0;
+HANDLE released = nullptr;
+
+// Called before on_control, on a thread of the system's. A Ctrl-C or
+// Ctrl-Break is kept for the release; closing the console, logging off
+// or shutting down ends the process once this returns, so it returns only
+// once released, within the seconds the system waits.
+BOOL WINAPI hold_control(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    ::InterlockedExchange(&held_control, 1);
+    return TRUE;
+  }
+  ::WaitForSingleObject(released, INFINITE);
+  return FALSE;
+}
+
+}  // namespace
+
+void hold_interruptions() {
+  released = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (released != nullptr) ::SetConsoleCtrlHandler(hold_control, TRUE);
+}
+
+void release_interruptions() {
+  if (released == nullptr) return;
+  ::SetEvent(released);
+  ::SetConsoleCtrlHandler(hold_control, FALSE);
+  // A held Ctrl-C ends the run as it would have.
+  if (::InterlockedCompareExchange(&held_control, 0, 0) != 0) on_control(CTRL_C_EVENT);
+}
+
 void restore() {
   restore_modes();
   restore_code_pages();

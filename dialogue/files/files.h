@@ -3,6 +3,7 @@
 // handed to the file system unchanged, on Windows read as UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,10 +49,19 @@ class File {
 // Opens a file for reading; a folder does not count as one.
 File open_for_reading(std::string_view name);
 
+// Which file an open file on a disk is, as the system tells files apart:
+// another name of it, a hard link or a link to it, is the same file.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::array<std::uint8_t, 16> index{};
+  bool known = false;  // false for a pipe or a device
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct Output {
   File file;
-  bool created = false;         // the open made the file: it did not exist before
-  bool closing_failed = false;  // closed, with an error that may have lost data
+  bool created = false;    // the open made the file: it did not exist before
+  FileIdentity identity;   // the file opened, for a file on a disk
 };
 
 // Opens a file for writing from its start, creating it when it is missing,
@@ -70,9 +80,27 @@ bool is_standard_output(const File& file);
 // disk); on POSIX systems a block device, a disk or a partition.
 bool is_refused_output(const File& file);
 
+// Whether a file on a disk lets itself be emptied, asked without emptying
+// it; a pipe or a device does.
+bool can_be_emptied(const File& file);
+
 // Empties a file on a disk; a pipe or a device is left as it is. False when
 // emptying failed.
 bool empty_file(const File& file);
+
+// Waits until this run alone holds the file on a disk for writing, as long
+// as it is open: another run that asks the same waits for its close. A file
+// system that keeps no such locks, a pipe or a device lets it be written
+// at once.
+void lock_for_writing(const File& file);
+
+// Puts what was written to a file on a disk onto the disk, so that an error
+// the system meets writing it back shows here; true for a pipe or a device.
+bool sync(const File& file);
+
+// Whether a file on a disk still has a name, in a folder that is still
+// there; true for a pipe or a device.
+bool has_name(const File& file);
 
 // The size of a file on a disk; nothing for a pipe or a device, whose
 // size is not known before it is read.
@@ -91,11 +119,16 @@ inline bool write_all(File::Handle handle, std::string_view text) {
   return write_all(handle, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-// Takes back what a failed run did to its output, closing it: a file on a
-// disk that the run created goes, wherever a link led; one that existed is
-// emptied, and goes too unless the name is a link to it. A pipe or a device
-// is left as it is. An output whose closing failed is no longer open, and
-// goes by its name.
+// Closes the output; false when closing reports an error that may have lost
+// data, as a file system on a network may. The output then stays open, on a
+// second handle taken before, for discard_output.
+bool close_output(Output& output);
+
+// Takes back what a failed run did to its open output, closing it: a file
+// on a disk that the run created goes, wherever a link led; one that existed
+// is emptied, and goes too unless the name is a link to it. A name that no
+// longer leads to the very file the run wrote is left alone. A pipe or a
+// device is left as it is.
 void discard_output(Output& output, std::string_view name);
 
 }  // namespace dialogue::files

@@ -59,21 +59,6 @@ File open_for_reading(std::string_view name) {
   return from(::CreateFileW(path->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
 }
 
-Output open_output(std::string_view name) {
-  const auto path = utf16_of(name);
-  if (!path) return {};
-  // Opened as it is or made new, never emptied here. Unlike CREATE_ALWAYS
-  // this also opens an existing hidden file. Writing alone is asked for,
-  // and reading and writing are shared, as other programs open a file to
-  // write it: a program that holds it open, sharing these two but not
-  // deletion, as the C runtime's fopen does, lets it be written, but
-  // would refuse an open that asked to delete it.
-  const HANDLE opened = ::CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, kOpenFlags, nullptr);
-  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
-  return {from(opened), !existed};
-}
-
 namespace {
 
 // Which file an open handle is: the volume and the 128-bit file ID where
@@ -96,21 +81,48 @@ bool same_id(const std::optional<FILE_ID_INFO>& a, const std::optional<FILE_ID_I
          std::memcmp(a->FileId.Identifier, b->FileId.Identifier, sizeof a->FileId.Identifier) == 0;
 }
 
+FileIdentity identity_of(const std::optional<FILE_ID_INFO>& id) {
+  FileIdentity identity;
+  if (!id) return identity;
+  identity.volume = id->VolumeSerialNumber;
+  static_assert(sizeof id->FileId.Identifier == sizeof identity.index);
+  std::memcpy(identity.index.data(), id->FileId.Identifier, identity.index.size());
+  identity.known = true;
+  return identity;
+}
+
 // Removes the file that `name` leads to, through a link too, when it is
-// still the file `id` tells: it goes once no other program holds it open.
-// A program that holds it without sharing deletion keeps it.
-void remove_if_same(std::string_view name, const std::optional<FILE_ID_INFO>& id) {
+// still the file the run wrote: it goes once no other program holds it
+// open. A program that holds it without sharing deletion keeps it.
+void remove_if_same(std::string_view name, const FileIdentity& identity) {
   const auto path = utf16_of(name);
-  if (!path || !id) return;
+  if (!path || !identity.known) return;
   const File file = from(::CreateFileW(path->c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                        OPEN_EXISTING, kOpenFlags, nullptr));
-  if (!file.is_open() || !same_id(file_id(file), id)) return;
+  if (!file.is_open() || identity_of(file_id(file)) != identity) return;
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
   ::SetFileInformationByHandle(handle(file), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 }  // namespace
+
+Output open_output(std::string_view name) {
+  const auto path = utf16_of(name);
+  if (!path) return {};
+  // Opened as it is or made new, never emptied here. Unlike CREATE_ALWAYS
+  // this also opens an existing hidden file. Writing alone is asked for,
+  // and reading and writing are shared, as other programs open a file to
+  // write it: a program that holds it open, sharing these two but not
+  // deletion, as the C runtime's fopen does, lets it be written, but
+  // would refuse an open that asked to delete it.
+  const HANDLE opened = ::CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, kOpenFlags, nullptr);
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  Output output{from(opened), !existed, {}};
+  if (output.file.is_open() && on_disk(output.file)) output.identity = identity_of(file_id(output.file));
+  return output;
+}
 
 bool same_file(const File& first, const File& second) {
   // Another spelling, a short name or a hard link: one volume, one file ID.
@@ -148,7 +160,32 @@ bool is_refused_output(const File& file) {
   return name.info.FileNameLength <= sizeof(WCHAR);  // none, or the root alone
 }
 
+bool can_be_emptied(const File& file) {
+  if (!on_disk(file)) return true;
+  // Ended where it ends: the same rights as emptying, and no change.
+  LARGE_INTEGER none{};
+  return ::SetFilePointerEx(handle(file), none, nullptr, FILE_END) != 0 && ::SetEndOfFile(handle(file)) != 0 &&
+         ::SetFilePointerEx(handle(file), none, nullptr, FILE_BEGIN) != 0;
+}
+
 bool empty_file(const File& file) { return !on_disk(file) || empty_from_start(file); }
+
+void lock_for_writing(const File& file) {
+  if (!on_disk(file)) return;
+  // Every byte a file can have, held until the handle is closed; a file
+  // system without locks fails at once, and the run writes without one.
+  OVERLAPPED from_start{};
+  ::LockFileEx(handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from_start);
+}
+
+bool sync(const File& file) { return !on_disk(file) || ::FlushFileBuffers(handle(file)) != 0; }
+
+bool has_name(const File& file) {
+  if (!on_disk(file)) return true;
+  FILE_STANDARD_INFO standard{};
+  if (::GetFileInformationByHandleEx(handle(file), FileStandardInfo, &standard, sizeof standard) == 0) return true;
+  return !standard.DeletePending && standard.NumberOfLinks > 0;
+}
 
 std::optional<std::uint64_t> disk_file_size(const File& file) {
   LARGE_INTEGER size{};
@@ -184,13 +221,21 @@ bool write_all(File::Handle out, std::span<const std::uint8_t> data) {
   return true;
 }
 
-void discard_output(Output& output, std::string_view name) {
-  if (!output.file.is_open()) {
-    // Its closing failed: it goes by its name, unless that is a link.
-    const auto path = utf16_of(name);
-    if (path && !is_link(name)) ::DeleteFileW(path->c_str());
-    return;
+bool close_output(Output& output) {
+  // A second handle keeps the file, and its identity, for discard_output.
+  HANDLE kept = nullptr;
+  const bool duplicated = ::DuplicateHandle(::GetCurrentProcess(), handle(output.file), ::GetCurrentProcess(), &kept,
+                                            0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+  if (output.file.close()) {
+    if (duplicated) ::CloseHandle(kept);
+    return true;
   }
+  if (duplicated) output.file = File(reinterpret_cast<File::Handle>(kept));
+  return false;
+}
+
+void discard_output(Output& output, std::string_view name) {
+  if (!output.file.is_open()) return;
   if (!on_disk(output.file)) {
     output.file.close();
     return;
@@ -200,9 +245,8 @@ void discard_output(Output& output, std::string_view name) {
   // was opened without the right to delete it: it goes by its name once
   // closed, if that still leads to it.
   const bool goes = output.created || !is_link(name);
-  const auto id = file_id(output.file);
   output.file.close();
-  if (goes) remove_if_same(name, id);
+  if (goes) remove_if_same(name, output.identity);
 }
 
 }  // namespace dialogue::files
