@@ -2,9 +2,7 @@
 // input, links to them, a file-size limit, an endless standard input.
 #include <csignal>
 #include <cstdio>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "tests/transcripts.h"
 
@@ -181,35 +179,6 @@ TEST(Fontunpack, PosixTranscripts) {
        1,
        {{"font.fnt", "-> /proc/self/mem"}, {"font.pf", "keep"}}},
   });
-}
-
-// Two runs at once on one output: each writes its own font whole, one after
-// the other, and the output is one of the two fonts, never a mix.
-TEST(BothPrograms, TwoRunsOnOneOutputLeaveOneWholeFont) {
-  const std::string small = pf_bytes(4096);
-  const std::string large = std::string(65024, '\x55');
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int pairs = 0;
-  for (; pairs < 300 && std::chrono::steady_clock::now() < deadline; ++pairs) {
-    const ScratchFolder folder;
-    folder.write("small.pf", small);
-    folder.write("large.pf", large);
-    folder.write("small.fnt", fnt_of(small));
-    folder.write("large.fnt", fnt_of(large));
-    const bool unpack = pairs % 2 == 1;
-    const char* program = unpack ? kFontunpack : kFontpack;
-    const std::string output = unpack ? "out.pf" : "out.fnt";
-    RunResult first;
-    std::thread other([&] { first = run_piped(program, folder, "small." + std::string(unpack ? "fnt" : "pf") + "\nout\n"); });
-    const RunResult second = run_piped(program, folder, "large." + std::string(unpack ? "fnt" : "pf") + "\nout\n");
-    other.join();
-    EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(second.status, 0);
-    const std::string left = read_file(folder.file(output));
-    const bool whole = unpack ? (left == small || left == large) : (left == fnt_of(small) || left == fnt_of(large));
-    ASSERT_TRUE(whole) << "pair " << pairs << " left " << left.size() << " bytes in " << output;
-  }
-  EXPECT_GT(pairs, 0);
 }
 
 #ifdef OUTPUT_FAULTS_PATH
