@@ -64,6 +64,8 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"delete as st sends it, CSI P", "fxont\x1b[H\x1b[C\x1b[P\r", "font"},
       {"lone esc clears", "junk\x1b|font\r", "font"},
       {"two escs", "junk\x1b\x1b|font\r", "font"},
+      {"two escs apart", "junk\x1b`\x1b|font\r", "font"},
+      {"two escs, then a letter", "junk\x1b\x1b" "a\r", ""},
       {"up, down, PgUp, PgDn, Insert", "f\x1b[A\x1b[B\x1b[5~\x1b[6~\x1b[2~ont\r", "font"},
       {"function keys", "f\x1bOP\x1b[15~\x1b[24~\x1b[[Aont\r", "font"},
       {"modified arrows", "f\x1b[1;5C\x1b[1;2Dont\r", "font"},
@@ -74,6 +76,13 @@ TEST(Editing, KeysAsTerminalsSendThem) {
       {"alt and backspace", "abc def\x1b\x7f\r", "abc def"},
       {"alt and a letter, then letters", "junk\x1bout\r", "junkut"},
       {"alt and a character of two bytes", "ab\x1b\xc3\xa9" "c\r", "abc"},
+      // rxvt sends a key that has a sequence, with Alt, as Esc and then the
+      // sequence.
+      {"alt and left, as rxvt sends it", "ab cd\x1b\x1b[DX\r", "ab cdX"},
+      {"alt and home, as rxvt sends it", "ab cd\x1b\x1b[7~X\r", "ab cdX"},
+      {"alt and delete, as rxvt sends it", "ab cd\x1b[D\x1b\x1b[3~X\r", "ab cXd"},
+      {"alt and left in SS3 form, as rxvt sends it", "ab cd\x1b\x1bODX\r", "ab cdX"},
+      {"alt and up, as rxvt sends it", "ab\x1b\x1b[AX\r", "abX"},
       {"esc, then a letter apart", "junk\x1b`out\r", "out"},
       {"esc and O with no key's final", "junk\x1bOet\r", "Oet"},
       {"keypad 5 in application mode", "junk\x1bOut\r", "junk5t"},

@@ -79,6 +79,23 @@ Keys KeyDecoder::lone_escape(std::string rest) {
 }
 
 Keys KeyDecoder::timeout() {
+  if (alt_escape_) {
+    // Two Escs: the first stood alone.
+    alt_escape_ = false;
+    Keys keys(Key{KeyKind::Clear});
+    keys.push(timeout_step());
+    return keys;
+  }
+  return without_alt(timeout_step());
+}
+
+Keys KeyDecoder::without_alt(Keys keys) {
+  if (!with_alt_ || state_ != State::Ground) return keys;
+  with_alt_ = false;
+  return {};
+}
+
+Keys KeyDecoder::timeout_step() {
   if (state_ == State::Ground) return {};
   if (state_ == State::Mouse || state_ == State::AltCharacter) {
     // A mouse report or a character with Alt cut short types nothing.
@@ -150,6 +167,22 @@ Keys KeyDecoder::ss3_final(std::uint8_t final_byte) {
 }
 
 Keys KeyDecoder::feed(std::uint8_t byte, bool together) {
+  if (alt_escape_) {
+    alt_escape_ = false;
+    if (together && (byte == '[' || byte == 'O')) {
+      // rxvt sends a key that has a sequence, with Alt, as Esc and then
+      // that sequence: a key with Alt, ignored.
+      with_alt_ = true;
+    } else {
+      Keys keys(Key{KeyKind::Clear});  // the first Esc stood alone
+      keys.push(step(byte, together));
+      return keys;
+    }
+  }
+  return without_alt(step(byte, together));
+}
+
+Keys KeyDecoder::step(std::uint8_t byte, bool together) {
   switch (state_) {
     case State::Ground:
       return ground(byte);
@@ -165,7 +198,15 @@ Keys KeyDecoder::feed(std::uint8_t byte, bool together) {
         keep(byte);
         return {};
       }
-      if (byte == kEsc) return Key{KeyKind::Clear};  // the first Esc stood alone
+      if (byte == kEsc) {
+        // Esc and Esc at once may be a key with Alt; else the first stood
+        // alone.
+        if (together) {
+          alt_escape_ = true;
+          return {};
+        }
+        return Key{KeyKind::Clear};
+      }
       // A key with Alt, but Enter: an Enter is never lost, as when Esc and
       // Enter are pressed quickly through a terminal multiplexer.
       if (together && byte != '\r' && byte != '\n') {

@@ -85,6 +85,10 @@ class KeyDecoder {
  private:
   enum class State { Ground, Escape, Csi, CsiBracket, Ss3, Mouse, AltCharacter };
 
+  Keys step(std::uint8_t byte, bool together);
+  Keys timeout_step();
+  // The keys of a sequence that came with Alt are dropped once it ends.
+  Keys without_alt(Keys keys);
   Keys ground(std::uint8_t byte);
   // The Esc stood alone: it clears, and `rest`, the bytes that came after
   // it, are read again as keys.
@@ -99,6 +103,8 @@ class KeyDecoder {
   bool unknown_ = false;  // intermediate bytes, or too long: no key the editor uses
   int mouse_bytes_ = 0;   // the bytes of a mouse report still to come
   int alt_bytes_ = 0;     // the bytes of a character typed with Alt still to come
+  bool alt_escape_ = false;  // an Esc came at once after an Esc
+  bool with_alt_ = false;    // the sequence under way came with Alt
 };
 
 }  // namespace lineeditor
