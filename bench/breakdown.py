@@ -144,7 +144,9 @@ def symbol_relocations(program):
     at_start = at_call = 0
     for line in relocations.splitlines():
         fields = line.split()
-        if len(fields) < 5 or not fields[0][:1].isalnum() or 'RELATIVE' in fields[2]:
+        # A relocation's line: its offset, info, type (R_...) and symbol; the
+        # sections' titles and column heads are not relocations.
+        if len(fields) < 5 or not fields[2].startswith('R_') or 'RELATIVE' in fields[2]:
             continue
         if 'JUMP_SLOT' in fields[2] or 'JMP_SLOT' in fields[2]:
             at_call += 1
