@@ -28,8 +28,9 @@ class SignalGuard {
   // Lets the handlers take any signal that came while it was blocked.
   void take_pending() const;
 
-  // A signal caught and not yet acted on: the first of one that ends the
-  // program, a stop, a continue and a resize.
+  // A signal caught and not yet acted on, in this order: one that ends the
+  // program (of several, the one that came last), a stop, a continue and a
+  // resize.
   enum class Caught { None, End, Stop, Continue, Resize };
   // Takes it; for End, the signal in `signal_number`.
   Caught take_caught(int& signal_number);
