@@ -27,6 +27,14 @@
 namespace testing_support {
 namespace {
 
+// Whether what the terminal showed holds `text`; a failure names the text
+// and shows both with their control bytes escaped.
+testing::AssertionResult shows(const std::string& shown, const std::string& text) {
+  if (shown.find(text) != std::string::npos) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "expected " << testing::PrintToString(text) << " in "
+                                     << testing::PrintToString(shown);
+}
+
 using namespace std::chrono_literals;
 
 bool same_settings(const termios& a, const termios& b) {
@@ -390,7 +398,7 @@ TEST(Console, TypedKeysMakeTheName) {
     const int status = terminal.wait_end();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.exists ? 0 : 1)) << status;
     const std::string outcome = c.exists ? "Write successful!" : "Error: File '" + c.input_name + "' not found!";
-    EXPECT_NE(terminal.shown().find(outcome), std::string::npos) << terminal.shown();
+    EXPECT_TRUE(shows(terminal.shown(), outcome));
     EXPECT_TRUE(terminal.settings_restored());
   }
 }
@@ -419,9 +427,7 @@ TEST(Console, TheWholeAnswerIsShownFollowedByOneLineBreak) {
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
   // The last drawing of the first answer: the cursor to its end, one line
   // break, and straight on to the next prompt.
-  EXPECT_NE(terminal.shown().find("Enter PF font file name: \x1b[Kabc\r\n\rEnter FNT file name: "),
-            std::string::npos)
-      << terminal.shown();
+  EXPECT_TRUE(shows(terminal.shown(), "Enter PF font file name: \x1b[Kabc\r\n\rEnter FNT file name: "));
   terminal.type("\r");
   terminal.wait_end();
 }
@@ -466,7 +472,7 @@ TEST(Console, AKeyWritesOnlyWhatItChanged) {
     ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
     terminal.type("\r");
     terminal.wait_end();
-    EXPECT_NE(terminal.shown().find("Error: File '" + answer + ".pf' not found!"), std::string::npos);
+    EXPECT_TRUE(shows(terminal.shown(), "Error: File '" + answer + ".pf' not found!"));
   }
 }
 
@@ -612,7 +618,7 @@ TEST(Console, EditingGoesOnInRawModeAfterAStopFromOutside) {
   terminal.type("\r");
   const int status = terminal.wait_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(terminal.shown().find("Error: File 'abXc.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File 'abXc.pf' not found!"));
   EXPECT_EQ(terminal.shown().find("^["), std::string::npos) << "echoed by a cooked terminal";
   EXPECT_TRUE(terminal.settings_restored());
 }
@@ -627,7 +633,7 @@ TEST(Console, EscAndEnterInOneWrite) {
   terminal.type("\r");
   const int status = terminal.wait_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(terminal.shown().find("Error: File '.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File '.pf' not found!"));
 }
 
 // A 20 x 5 terminal and an answer of nine rows: the terminal scrolls the
@@ -698,8 +704,7 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     terminal.type("\r");
     terminal.wait_end();
     const std::string name = answer + (c.reply.starts_with("b") ? "b" : "");
-    EXPECT_NE(terminal.shown().find("Error: File '" + name + ".pf' not found!"), std::string::npos)
-        << terminal.shown();
+    EXPECT_TRUE(shows(terminal.shown(), "Error: File '" + name + ".pf' not found!"));
   }
 }
 
@@ -730,7 +735,7 @@ TEST(Console, KeysTypedDuringADragShowAtOnce) {
   EXPECT_EQ(terminal.count("\x1b[6n"), 1) << terminal.shown();
   terminal.type("\r\r");
   terminal.wait_end();
-  EXPECT_NE(terminal.shown().find("Error: File 'abc.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File 'abc.pf' not found!"));
 }
 
 // The terminal's reply to the question after a resize comes 600 ms late,
@@ -806,8 +811,7 @@ TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
     EXPECT_TRUE(after.starts_with("\x1b[4H" + drawn)) << terminal.shown();
     terminal.type("\r\r");
     terminal.wait_end();
-    EXPECT_NE(terminal.shown().find("Error: File '" + answer + ".pf' not found!"), std::string::npos)
-        << terminal.shown();
+    EXPECT_TRUE(shows(terminal.shown(), "Error: File '" + answer + ".pf' not found!"));
   }
 }
 
@@ -974,7 +978,7 @@ TEST(Console, KeysAfterTheLastAnswerAreLeftForTheShell) {
   terminal.type("font\r\rls\r");
   const int status = terminal.wait_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << described(status) << terminal.shown();
-  EXPECT_NE(terminal.shown().find("Error: File 'font.pf' not found!"), std::string::npos) << terminal.shown();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File 'font.pf' not found!"));
   EXPECT_EQ(terminal.left_for_the_shell(), 3) << "the shell's line";
   EXPECT_TRUE(terminal.settings_restored());
 }
@@ -1016,7 +1020,7 @@ TEST(Console, NoProgramReadsItsEnvironment) {
 
     const RunResult piped = run_piped(program, folder, "abc\n\n", {.preload = NO_GETENV_PATH});
     EXPECT_EQ(piped.status, 1) << piped.output;
-    EXPECT_NE(piped.output.find("not found"), std::string::npos) << piped.output;
+    EXPECT_TRUE(shows(piped.output, "not found"));
   }
 #else
   GTEST_SKIP() << "built with the sanitizers, whose runtime must be loaded first: no getenv is interposed";
