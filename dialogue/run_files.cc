@@ -48,12 +48,10 @@ RunFiles::Replaced RunFiles::replace_output(std::span<const std::uint8_t> data) 
     output_.file.close();
     return Replaced::IsInput;
   }
-  // A file whose name went, with its folder say, is no output written.
-  if (!files::write_all(output_.file, data) || !files::sync(output_.file) || !files::has_name(output_.file)) {
-    discard_output();
-    return Replaced::CannotWrite;
-  }
-  if (!files::close_output(output_)) {
+  // A file whose name went, with its folder say, is no output written. A
+  // failed close leaves the output open for the clean-up.
+  if (!files::write_all(output_.file, data) || !files::sync(output_.file) || !files::has_name(output_.file) ||
+      !files::close_output(output_)) {
     discard_output();
     return Replaced::CannotWrite;
   }
