@@ -174,6 +174,12 @@ TEST(Editing, NoCharacterGoesPastTheBound) {
   for (std::size_t i = 0; i < kMaxAnswerBytes; ++i) editor.apply(Key{KeyKind::Backspace});
   for (const char c : std::string_view("font")) insert(c);
   EXPECT_EQ(editor.text(), "font");
+  // A character of several bytes that does not fit whole leaves none of
+  // them; a shorter one after it still goes in.
+  LineEditor full;
+  for (std::size_t i = 0; i + 2 < kMaxAnswerBytes; ++i) full.apply(Key{KeyKind::Insert, 'n'});
+  for (const char c : std::string_view("\xe6\xbc\xa2\xc3\xa9")) full.apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(c)});
+  EXPECT_EQ(full.text(), std::string(kMaxAnswerBytes - 2, 'n') + "\xc3\xa9");
 }
 
 }  // namespace

@@ -156,10 +156,19 @@ bool LineEditor::insert(std::string_view bytes) {
 }
 
 bool LineEditor::apply(Key key) {
+  if (key.kind != KeyKind::Insert) dropping_ = false;
   switch (key.kind) {
     case KeyKind::Insert: {
-      const char byte = static_cast<char>(key.byte);
-      return insert(std::string_view(&byte, 1));
+      // A character of several bytes comes a byte a key: one that does not
+      // fit whole leaves none of its bytes.
+      const std::uint8_t byte = key.byte;
+      const bool continues = (byte & 0xC0) == 0x80;
+      if (continues && dropping_) return false;
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      dropping_ = length > 1 && text_.size() + length > kMaxAnswerBytes;
+      if (dropping_) return false;
+      const char c = static_cast<char>(byte);
+      return insert(std::string_view(&c, 1));
     }
     case KeyKind::Tab:
       return insert(std::string(kTabStop - characters_before_cursor() % kTabStop, ' '));

@@ -71,6 +71,7 @@ class LineEditor {
 
   std::string text_;
   std::size_t cursor_ = 0;
+  bool dropping_ = false;  // the bytes left of a character that did not fit
 };
 
 }  // namespace lineeditor
