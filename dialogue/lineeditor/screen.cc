@@ -205,10 +205,11 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // A terminal that cuts its rows keeps what a narrower width hides of
   // them, and shows it again when wider: rows of the last drawing are not
   // scrolled into its scrollback until a key or the answer's end draws them
-  // again.
+  // again. The drawing fills the screen at most, the lines above it
+  // scrolled away, so that an answer that fits is shown whole.
   std::size_t room = static_cast<std::size_t>(-1);
   if (followed.from_reply && !took_rewrapped && width < old_width && size.height != 0) {
-    room = size.height - *view_.first_screen_row;
+    room = size.height;
   }
   draw(out, editor, editor.cursor(), true, false, room);
   return out;
@@ -237,9 +238,8 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   text += editor.text();
   view_.find_screen_from(text, width_);
   view_.screen_from = std::min(view_.screen_from, text.size());
-  const Rows want = rows_from(text, view_.screen_from, width_);
   view_.view_from = view_.screen_from;
-  carry(out, want, true);
+  carry(out, rows_from(text, view_.screen_from, width_), true);
   // The row the answer ends on may still be joined to the next, where the
   // terminal wrapped it before: written again from its start, after it is
   // erased, nothing follows it, and the next line starts a line of its own.

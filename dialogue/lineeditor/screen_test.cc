@@ -353,5 +353,61 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" J");
 }
 
+// A character typed into a row's last column while a resize settles leaves
+// the terminal's cursor on that row, its wrap pending: a resize of the
+// height alone then goes up no row.
+TEST(Screen, AKeyTypedIntoTheLastColumnLeavesTheCursorOnItsRow) {
+  const auto typed = [](std::optional<CursorPlace> reply) {
+    Typing typing("P> ", {5, 24});
+    typing.paste("a");
+    EXPECT_EQ(typing.type_at_end("b", 5), "\"b\"");
+    return typing.follow({5, 10}, reply);
+  };
+  EXPECT_EQ(typed(CursorPlace{7, 4}), "H7 \"P> ab \" J C0");
+  EXPECT_EQ(typed(std::nullopt), "C0 \"P> ab \" J C0");
+}
+
+// Where the terminal put the drawing bounds what a follow writes: no line
+// feed below a full last row at the screen's bottom, no row lower than the
+// screen's last, and no more rows than the screen has.
+TEST(Screen, AFollowStaysWithinTheScreen) {
+  // "P> ab" fills its row, the cursor at Home, drawn from the bottom row of
+  // three: a line feed after it would scroll the screen.
+  Typing bottom("P> ", {5, 24});
+  bottom.paste("ab").key({KeyKind::Home});
+  EXPECT_EQ(bottom.follow({5, 3}, CursorPlace{2, 3}), "H2 \"P> ab\" C3");
+  // A reply from below the screen is taken as its last row.
+  Typing low("P> ", {5, 24});
+  low.paste("abcdefg");
+  EXPECT_EQ(low.follow({3, 24}, CursorPlace{30, 1}), "H23 \"P> abcdefg\" J");
+  // 14 characters at 10 columns, cut at 5 on a screen four rows high, the
+  // drawing's first row on row 2: its four rows fit the screen, and are
+  // written whole, the lines above scrolled away.
+  const auto cut = [](std::size_t height) {
+    Typing typing("P> ", {10, 24});
+    typing.paste("abcdefghijklmn");
+    return typing.follow({5, height}, CursorPlace{height - 1, 4});
+  };
+  EXPECT_EQ(cut(4), "H2 \"P> abcdefghijklmn\" J");
+  // Three rows high, the rows from the cursor's up that fill the screen.
+  EXPECT_EQ(cut(3), "H1 \"cdefghijklmn\" J");
+}
+
+// After a follow, the rows typed past the screen's bottom scroll it: the
+// lines above the drawing go first, and only then the drawing's own rows,
+// each into the scrollback once it has left the screen's top.
+TEST(Screen, RowsTypedAfterAFollowScrollTheLinesAboveFirst) {
+  // The drawing's first row on row 1 of 4: its fourth row scrolls row 0
+  // away, and Home goes up to the prompt's row, still on the screen; its
+  // fifth scrolls the prompt's row off, and Home writes it again.
+  Typing typing("P> ", {5, 24});
+  typing.paste("ab");
+  EXPECT_EQ(typing.follow({5, 4}, CursorPlace{2, 0}), "H1 \"P> ab \" J C0");
+  typing.type("cdefghijkl");
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "K A3 C3");
+  typing.key({KeyKind::End}).type("mnopq");
+  EXPECT_EQ(typing.key({KeyKind::Home}).last(), "A3 \"P> abcdefghijklmnopq\" A3 C3");
+}
+
 }  // namespace
 }  // namespace lineeditor
