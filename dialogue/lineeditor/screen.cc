@@ -197,6 +197,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // The rows above the screen hold what they held: the screen's rows go on
   // where they end, while the text up to there stays the same.
   view_.above_text = (std::string(prompt_) + editor.text()).substr(0, view_.screen_from);
+  view_.scrollback = view_.above_text.value_or(std::string());
   if (view_.above.empty()) view_.above_text.reset();
   view_.view_from = view_.screen_from;
   // The rows from the drawing's first to the screen's bottom are the
@@ -236,10 +237,24 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // scrollback's on.
   std::string text(prompt_);
   text += editor.text();
-  view_.find_screen_from(text, width_);
-  view_.screen_from = std::min(view_.screen_from, text.size());
-  view_.view_from = view_.screen_from;
-  carry(out, rows_from(text, view_.screen_from, width_), true);
+  const bool scrollback_edited = !view_.above.empty() && !text.starts_with(view_.scrollback);
+  if (scrollback_edited) {
+    // The rows in the scrollback hold an answer that was edited since: the
+    // answer is written whole from the screen's first row of the drawing,
+    // so that from its last prompt on the terminal shows the answer taken.
+    frame_.move(out, {0, 0});
+    view_.above.clear();
+    view_.above_text.reset();
+    view_.scrollback.clear();
+    view_.screen_from = 0;
+    view_.view_from = 0;
+    carry(out, rows_from(text, 0, width_), false);
+  } else {
+    view_.find_screen_from(text, width_);
+    view_.screen_from = std::min(view_.screen_from, text.size());
+    view_.view_from = view_.screen_from;
+    carry(out, rows_from(text, view_.screen_from, width_), true);
+  }
   // The row the answer ends on may still be joined to the next, where the
   // terminal wrapped it before: written again from its start, after it is
   // erased, nothing follows it, and the next line starts a line of its own.

@@ -149,6 +149,13 @@ TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
   // At the end again, the screen's rows go on from the scrollback's.
   EXPECT_EQ(typing.key({KeyKind::End}).last(), "C0 \"" + answer.substr(55) + "\" K");
   EXPECT_EQ(typing.finish(), "NL");
+  // An edit after Home leaves the rows in the scrollback as they were: the
+  // finished answer is written whole from the screen's first row, so that
+  // from its last prompt on the terminal shows the answer taken.
+  Typing edited("P> ", {5, 3});
+  edited.paste("abcdefghijkl").key({KeyKind::Home});
+  edited.type("X");
+  EXPECT_EQ(edited.finish(), "C0 \"P> Xabcdefghijkl\" J NL");
   // Pasted at once, the answer is written once, as a terminal scrolls it.
   Typing pasted("Enter PF font file name: ", {20, 5});
   EXPECT_EQ(pasted.paste(answer).last(), "\"" + answer + "\"");

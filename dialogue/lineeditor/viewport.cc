@@ -62,6 +62,7 @@ void Viewport::scrolled(Frame& frame, const Rows& want, std::size_t height) {
     above.push_back(want.from + (row < want.starts.size() ? want.starts[row] : text.size()));
   }
   const std::size_t kept = gone < want.starts.size() ? want.starts[gone] : text.size();
+  scrollback += text.substr(0, kept);
   screen_from = want.from + kept;
   if (above_text && above_text->size() == want.from) *above_text += text.substr(0, kept);
   else if (want.from == 0) above_text = std::string(text.substr(0, kept));

@@ -28,6 +28,8 @@ struct Viewport {
   // The prompt and the answer up to screen_from as they were when it was
   // found, while it is where a row starts.
   std::optional<std::string> above_text;
+  // What the rows in the scrollback hold, as they were written.
+  std::string scrollback;
   // Where the screen's first row begins now.
   std::size_t view_from = 0;
   // The screen row of the frame's first row, once a reply has shown it.
