@@ -27,9 +27,31 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
   return {from(rows_up), true};
 }
 
-void ResizeEvidence::typed_at_end(Position from, std::string_view text, std::size_t width) {
-  if (!typed_from) typed_from = from;
+void ResizeEvidence::typed_at_end(Position from, std::size_t drawn_width, std::string_view text,
+                                  std::size_t width) {
+  if (!typed_from) {
+    typed_from = from;
+    typed_from_width = drawn_width;
+  }
   typed.push_back({width, std::string(text)});
+}
+
+Position ResizeEvidence::cut_place(std::size_t split, std::size_t width) const {
+  // A terminal that cuts its rows holds the cursor within a narrower
+  // width; at the same width a wrap still pending stays so.
+  Position at = *typed_from;
+  std::size_t was = typed_from_width;
+  std::size_t n = 0;
+  for (const Typed& part : typed) {
+    for (std::size_t i = 0; i < part.text.size(); i += char_length(part.text, i), ++n) {
+      const std::size_t at_width = n < split ? std::max<std::size_t>(part.width, 1) : width;
+      if (at_width != was) at.column = std::min(at.column, at_width - 1);
+      was = at_width;
+      at = advance(at, std::string_view(part.text).substr(i, char_length(part.text, i)), at_width);
+    }
+  }
+  if (width != was) at.column = std::min(at.column, width - 1);
+  return {at.row, std::min(at.column, width - 1)};
 }
 
 Readings ResizeEvidence::readings(ScreenSize size, const Frame& frame, const Viewport& view,
@@ -41,12 +63,8 @@ Readings ResizeEvidence::readings(ScreenSize size, const Frame& frame, const Vie
   Readings out{rewrapped.row, rewrapped.column, view.above.size() + cursor.row, std::min(cursor.column, width - 1)};
   if (typed_from) {
     // The rows cut, and then what was typed written on at the widths the
-    // terminal had, each time from a cursor held within the width.
-    Position at = *typed_from;
-    for (const Typed& part : typed) {
-      const std::size_t at_width = std::max<std::size_t>(part.width, 1);
-      at = advance({at.row, std::min(at.column, at_width - 1)}, part.text, at_width);
-    }
+    // terminal had.
+    const Position at = cut_place(static_cast<std::size_t>(-1), width);
     out.cut_rows = at.row;
     out.cut_column = std::min(at.column, width - 1);
   } else if (view.first_screen_row && size.height == drawn_height) {
@@ -61,16 +79,11 @@ Readings ResizeEvidence::readings(ScreenSize size, const Frame& frame, const Vie
   return out;
 }
 
-std::vector<Position> ResizeEvidence::typed_cut_places(std::size_t drawn_width, std::size_t width) const {
-  std::string all;
-  for (const Typed& part : typed) all += part.text;
+std::vector<Position> ResizeEvidence::typed_cut_places(std::size_t width) const {
+  std::size_t characters = 0;
+  for (const Typed& part : typed) characters += char_count(part.text);
   std::vector<Position> places;
-  for (std::size_t split = 0; split <= all.size(); split = split < all.size() ? split + char_length(all, split) : split + 1) {
-    const Position before = advance(*typed_from, std::string_view(all).substr(0, split), drawn_width);
-    const Position after =
-        advance({before.row, std::min(before.column, width - 1)}, std::string_view(all).substr(split), width);
-    places.push_back({after.row, std::min(after.column, width - 1)});
-  }
+  for (std::size_t split = 0; split <= characters; ++split) places.push_back(cut_place(split, width));
   return places;
 }
 

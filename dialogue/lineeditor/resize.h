@@ -86,21 +86,28 @@ struct ResizeEvidence {
     std::string text;
   };
   std::optional<Position> typed_from;
+  std::size_t typed_from_width = 0;  // the width drawn at then
   std::vector<Typed> typed;
   // A copy of the drawing's start that a resize may have left above it,
   // joined to it by a terminal that reflows.
   std::string copy;
 
   // Characters typed at the end, at the cursor `from` (its row counted
-  // from the line's first), the terminal `width` wide.
-  void typed_at_end(Position from, std::string_view text, std::size_t width);
+  // from the line's first) of a drawing at `drawn_width`, the terminal
+  // `width` wide as far as the program knows.
+  void typed_at_end(Position from, std::size_t drawn_width, std::string_view text, std::size_t width);
   // The readings of a resize to `size` of the drawing the frame holds,
   // drawn on a screen `drawn_height` high (0: not known).
   Readings readings(ScreenSize size, const Frame& frame, const Viewport& view, std::size_t drawn_height) const;
   // Where a terminal that cuts its rows may have the cursor now, at
   // `width`, after the characters typed before the resize was followed,
-  // any of them written at `drawn_width` and the rest at `width`.
-  std::vector<Position> typed_cut_places(std::size_t drawn_width, std::size_t width) const;
+  // any of the first of them written at the width each was typed at and
+  // the rest at `width`.
+  std::vector<Position> typed_cut_places(std::size_t width) const;
+  // Where a terminal that cuts its rows has the cursor at `width` after
+  // the first `split` characters typed went in at their widths and the
+  // rest at `width`.
+  Position cut_place(std::size_t split, std::size_t width) const;
 };
 
 }  // namespace lineeditor

@@ -136,7 +136,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       // the terminal took the new width: any of them may have been written
       // at the width before and the rest at the new one.
       // Of those that give the reply's column, the one with the fewest rows.
-      for (const Position place : evidence_.typed_cut_places(width_, width)) {
+      for (const Position place : evidence_.typed_cut_places(width)) {
         if (place.column != reply->column) continue;
         if (readings.cut_column == reply->column && readings.cut_rows <= place.row) continue;
         readings.cut_rows = place.row;
@@ -219,7 +219,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
 Drawing Screen::type_at_end(const LineEditor& /*editor*/, std::string_view typed, std::size_t width) {
   if (typed.empty() || width_ == 0) return {};
   const Position cursor = frame_.cursor();
-  evidence_.typed_at_end({view_.above.size() + cursor.row, cursor.column}, typed, width);
+  evidence_.typed_at_end({view_.above.size() + cursor.row, cursor.column}, width_, typed, width);
   // Written at the cursor: on the frame as at the width drawn at, for a
   // resize that leaves the width as it was, and on the terminal's line.
   Drawing out;

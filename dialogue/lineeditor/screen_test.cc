@@ -358,6 +358,16 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   EXPECT_EQ(typed({5, 9}), "H5 \"P> abcdefghXY\" J");
   // Reflowed: 13 characters at 10 columns, the cursor on the second row.
   EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" J");
+
+  // Typed through two resizes, 80 to 57 to 33 columns: no character went
+  // in at 80, so none puts a cursor cut to 33 columns on the first row's
+  // last column, where the reflowed line puts it on the second row.
+  Typing twice("Enter PF font file name: ", {80, 24});
+  twice.paste(std::string(20, 'a'));
+  twice.type_at_end(std::string(17, 'b'), 57);
+  twice.type_at_end("ccc", 33);
+  EXPECT_EQ(twice.follow({33, 24}, CursorPlace{1, 32}),
+            "H0 \"Enter PF font file name: " + std::string(20, 'a') + std::string(17, 'b') + "ccc\" J");
 }
 
 // A character typed into a row's last column while a resize settles leaves
