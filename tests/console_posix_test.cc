@@ -476,6 +476,95 @@ TEST(Console, AKeyWritesOnlyWhatItChanged) {
   }
 }
 
+// The rows a terminal `width` columns wide shows once it has carried out
+// `bytes`: ASCII text with autowrap, CR, LF, BS, the moves and erases
+// ESC [ A, B, C, D, H, K and J, and ESC [ n G to column n counted from
+// `first_column`: 1 in most terminals, 0 in Emacs's term (28), which so
+// puts the cursor one column right of where others do. Other sequences
+// are dropped.
+std::vector<std::string> shown_by_terminal(std::string_view bytes, std::size_t width, std::size_t first_column) {
+  std::vector<std::string> rows(1, std::string(width, ' '));
+  std::size_t row = 0, column = 0;
+  bool wrap_pending = false;
+  const auto to_row = [&](std::size_t r) {
+    row = r;
+    if (rows.size() <= row) rows.resize(row + 1, std::string(width, ' '));
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::vector<std::size_t> numbers(1, 0);
+      for (i += 2; i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e); ++i) {
+        if (bytes[i] == ';') numbers.push_back(0);
+        else if (bytes[i] >= '0' && bytes[i] <= '9')
+          numbers.back() = numbers.back() * 10 + static_cast<std::size_t>(bytes[i] - '0');
+      }
+      if (i == bytes.size()) break;
+      const std::size_t n = std::max<std::size_t>(numbers[0], 1);
+      wrap_pending = false;
+      switch (bytes[i]) {
+        case 'A': to_row(row - std::min(row, n)); break;
+        case 'B': to_row(row + n); break;
+        case 'C': column = std::min(column + n, width - 1); break;
+        case 'D': column -= std::min(column, n); break;
+        case 'G': column = std::min(std::max(numbers[0], first_column) - first_column, width - 1); break;
+        case 'H':
+          to_row(n - 1);
+          column = std::min(std::max<std::size_t>(numbers.size() > 1 ? numbers[1] : 1, 1) - 1, width - 1);
+          break;
+        case 'J': rows.resize(row + 1); [[fallthrough]];
+        case 'K': rows[row].replace(column, width - column, width - column, ' '); break;
+        default: break;
+      }
+    } else if (c == '\r') {
+      column = 0;
+      wrap_pending = false;
+    } else if (c == '\n') {
+      to_row(row + 1);
+      wrap_pending = false;
+    } else if (c == '\b') {
+      column -= column > 0 ? 1 : 0;
+      wrap_pending = false;
+    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+      if (wrap_pending) {
+        to_row(row + 1);
+        column = 0;
+        wrap_pending = false;
+      }
+      rows[row][column] = c;
+      if (column + 1 == width) wrap_pending = true;
+      else ++column;
+    }
+  }
+  for (std::string& text : rows) text.erase(text.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+// Editing keys at Emacs's term: what it shows of the answer is the answer
+// taken, as in other terminals.
+TEST(Console, EmacsTermShowsTheAnswerTaken) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
+  ASSERT_TRUE(terminal.wait_written(std::string_view("Enter PF font file name: ").size() - 1));
+  const std::string_view left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
+  for (const std::string_view key : {std::string_view("abcdef"), left, left, std::string_view("X"), home,
+                                     std::string_view("Y"), end, std::string_view("Z"), std::string_view("\x7f"),
+                                     home, right, std::string_view("\x1b[3~")}) {
+    const std::size_t before = terminal.shown().size();
+    terminal.type(key);
+    ASSERT_TRUE(terminal.wait_written(before)) << testing::PrintToString(key);
+  }
+  for (const std::size_t first_column : {std::size_t{1}, std::size_t{0}}) {
+    EXPECT_EQ(shown_by_terminal(terminal.shown(), 40, first_column)[0], "Enter PF font file name: YbcdXef")
+        << (first_column == 0 ? "Emacs's term: " : "other terminals: ") << testing::PrintToString(terminal.shown());
+  }
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.wait_for("Enter FNT file name: "));
+  terminal.type("\r");
+  terminal.wait_end();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File 'YbcdXef.pf' not found!"));
+}
+
 // Ctrl-C, and every signal whose default ends a program, sent while an
 // answer is edited: the terminal is restored and the program ends by it.
 TEST(Console, AnEndingSignalRestoresTheTerminal) {
