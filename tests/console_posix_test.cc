@@ -739,10 +739,10 @@ TEST(Console, AnAnswerTallerThanTheScreenKeepsTheCursorOnIt) {
   terminal.type("\x1b[H");
   // Rows 1 to 5, the last one full and so not erased, and the cursor after
   // "ame: ".
-  const std::string home = "\x1b[4A\rame: " + answer.substr(0, 95) + "\x1b[4A\x1b[6G";
+  const std::string home = "\x1b[4A\rame: " + answer.substr(0, 95) + "\x1b[4A\r\x1b[5C";
   ASSERT_TRUE(terminal.wait_for(home)) << terminal.shown();
   terminal.type("X");
-  ASSERT_TRUE(terminal.wait_for(home + "X" + answer.substr(0, 94) + "\x1b[4A\x1b[7G")) << terminal.shown();
+  ASSERT_TRUE(terminal.wait_for(home + "X" + answer.substr(0, 94) + "\x1b[4A\r\x1b[6C")) << terminal.shown();
   terminal.type("\r");
   ASSERT_TRUE(terminal.wait_for("Enter FNT file name"));
   terminal.type("\r");

@@ -92,8 +92,10 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
         sequence(op.count, 'B');
         break;
       case DrawKind::ToColumn:
-        if (op.count == 0) out += '\r';
-        else sequence(op.count + 1, 'G');
+        // From the row's start, as every terminal counts a move forward
+        // alike; some count an absolute column from 0.
+        out += '\r';
+        if (op.count > 0) sequence(op.count, 'C');
         break;
     }
   }

@@ -45,7 +45,7 @@ bool terminal_hung_up();
 int wait_readable(const timespec* timeout, const sigset_t* mask);
 
 // The bytes that carry out a drawing on a terminal: ESC [ K, ESC [ J,
-// ESC [ n H, ESC [ n A, ESC [ n B, ESC [ n G and CR, which every terminal
+// ESC [ n H, ESC [ n A, ESC [ n B, ESC [ n C and CR, which every terminal
 // takes alike.
 std::string terminal_bytes(const lineeditor::Drawing& drawing);
 

@@ -21,7 +21,7 @@ TEST(TerminalBytes, EachOperation) {
       {{DrawKind::Up, 12}, "\x1b[12A"},
       {{DrawKind::Down, 3}, "\x1b[3B"},
       {{DrawKind::ToColumn, 0}, "\r"},
-      {{DrawKind::ToColumn, 5}, "\x1b[6G"},
+      {{DrawKind::ToColumn, 5}, "\r\x1b[5C"},
   };
   for (const auto& [op, bytes] : cases) EXPECT_EQ(terminal_bytes({op}), bytes);
   EXPECT_EQ(terminal_bytes({{DrawKind::ToColumn, 0}, {DrawKind::Text, 0, "P> x"}, {DrawKind::EraseBelow}}),
