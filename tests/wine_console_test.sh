@@ -43,13 +43,15 @@ keys() {
   while [ "$(state)" = "$before" ] && [ $SECONDS -le $deadline ]; do sleep 0.02; done
 }
 hex() { keys -H "$@"; }
+# A Unix path as wine's drive Z: names it.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 readonly LEFT="1b 5b 44" RIGHT="1b 5b 43" HOME_KEY="1b 5b 48" END_KEY="1b 5b 46" DELETE="1b 5b 33 7e"
 readonly BACKSPACE=7f ESC=1b TAB=09 ENTER=0d LINE_FEED=0a
 
-# start NAME [REDIRECT [COMMAND]]: a fresh folder with the sample font and
-# fontpack in a new console; REDIRECT is a shell redirection of fontpack's
-# standard output, whose prompts then show only there; COMMAND starts it
-# instead of the probe
+# start NAME [REDIRECT [COMMAND [ROWS]]]: a fresh folder with the sample
+# font and fontpack in a new console; REDIRECT is a shell redirection of
+# fontpack's standard output, whose prompts then show only there; COMMAND
+# starts it instead of the probe; ROWS is the terminal's height (24)
 start() {
   case_name=$1
   folder=$work/$1
@@ -57,7 +59,7 @@ start() {
   cp "$sample" "$folder/font.pf"
   if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
   socket=fontconv-wine-$$-$1
-  tmux -L "$socket" new-session -d -s run -x 80 -y 24 -c "$folder" \
+  tmux -L "$socket" new-session -d -s run -x 80 -y "${4:-24}" -c "$folder" \
     "${3:-wine '$probe' '$fontpack' ${2:-}}; sleep 600"
   if [ -n "${2:-}" ]; then
     local deadline=$((SECONDS + 120))
@@ -168,6 +170,20 @@ for length in 70 110; do
     "Error: File 'X${wide}Y.pf' not found!" '' '' | fold -w 120 > "$work/wide_buffer.txt"
   check "diff '$work/wide_buffer.txt' '$folder/buffer.txt'" && finish 1
 done
+
+# A console 10 rows high, cleared by cmd's cls: an answer that fills it to
+# its last column, then Home and a key. The prompt's row is the top row,
+# with the key after the prompt and the cursor after the key.
+start home_in_a_full_console "" \
+  "wine cmd /c \"cls & $(windows_path "$probe") $(windows_path "$fontpack")\"" 10
+letters=$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' $(seq 1 30) | head -c 774)
+keys -l "$letters"; hex $HOME_KEY; keys -l X
+wait_for "Enter PF font file name: Xabc" 10 || true
+check "tmux -L '$socket' capture-pane -t run -p | head -n 1 | grep -q '^Enter PF font file name: Xabc'" &&
+  check "[ \"\$(tmux -L '$socket' display -p -t run '#{cursor_x} #{cursor_y}')\" = '26 0' ]"
+hex $ENTER
+wait_for "Enter FNT file name:"; hex $ENTER
+finish 1
 
 # Standard output redirected: the console's own line input, read in UTF-16
 # whatever the console's code pages, the prompt on the console too, and the
