@@ -215,7 +215,29 @@ void draw(const Drawing& drawing) {
     COORD at = info.dwCursorPosition;
     const auto count = static_cast<std::size_t>(op.count);
     if (op.kind == DrawKind::Text) {
-      write(op.text);
+      // A console scrolls as soon as the last cell of its buffer is
+      // written, where a terminal waits for the next character: a text that
+      // ends there has its last character put in place without moving the
+      // cursor, which then stays on it.
+      std::size_t last = op.text.size();
+      while (last > 0 && (static_cast<unsigned char>(op.text[last - 1]) & 0xC0) == 0x80) --last;
+      if (last > 0) --last;
+      write(std::string_view(op.text).substr(0, last));
+      const std::wstring final_character = utf16_of(std::string_view(op.text).substr(last)).value_or(std::wstring());
+      CONSOLE_SCREEN_BUFFER_INFO before_last{};
+      ::GetConsoleScreenBufferInfo(out, &before_last);
+      const std::size_t final_columns = lineeditor::char_columns(op.text, last, op.text.size() - last);
+      const COORD cursor = before_last.dwCursorPosition;
+      if (!final_character.empty() && cursor.Y == before_last.dwSize.Y - 1 &&
+          static_cast<std::size_t>(cursor.X) + std::max<std::size_t>(final_columns, 1) ==
+              static_cast<std::size_t>(before_last.dwSize.X)) {
+        DWORD done = 0;
+        ::WriteConsoleOutputCharacterW(out, final_character.data(), static_cast<DWORD>(final_character.size()), cursor,
+                                       &done);
+        ::SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(before_last.dwSize.X - 1), cursor.Y});
+        continue;
+      }
+      write(std::string_view(op.text).substr(last));
       // A console that moves the cursor to the next row as soon as the
       // margin's column is written has it back on that character, as a
       // terminal keeps it until the next character comes.
