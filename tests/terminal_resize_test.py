@@ -63,8 +63,10 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # itself), and the steps: 'WxH' resizes (and pauses 30 ms), a number pauses
 # that many seconds, 'settle' waits for the terminal to settle as after the
 # last step, 'keys:N' types N more keys (uppercase, so they stand out), one
-# every 15 ms while the steps after it run, and 'key:Home', 'key:End' and
-# 'key:Delete' press that key once the keys before it are typed. The answer
+# every 15 ms while the steps after it run, 'type:TEXT' types TEXT in one
+# write once the keys before it are typed, 'key:Home', 'key:End' and
+# 'key:Delete' press that key then, and 'typed:N' waits until N of these
+# writes and keys have gone in all. The answer
 # expected follows the keys at the cursor's place. tie_width is the width
 # at which a resize leaves the cursor's column the same whether the terminal
 # cut its rows or wrapped them again, so that the program cannot tell which
@@ -113,6 +115,11 @@ ROWS = [
         ['key:Home', 'key:Delete']),
     Row('a tie, then wider twice', '80x24', 2, 60, ['40x24', '0.5', '57x24', '0.5', '80x24'], tie_width=40),
     Row('shorter, then taller than before', '80x24', 5, 150, ['80x6', '0.5', '80x30']),
+    Row('keys typed through two quick resizes', '80x24', 1, 0,
+        ['keys:40', 'typed:20', '57x24', 'typed:22', '33x24']),
+    Row('bursts of keys between two quick resizes', '80x24', 1, 0,
+        ['type:ABCDEFGH', '0.05', 'type:ABCDEFGH', '0.05', 'type:ABCD', 'typed:3', '57x24', 'type:ABCDEFGH',
+         'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
 ]
 
 
@@ -603,7 +610,7 @@ class Keys:
     order they were added."""
 
     def __init__(self, term):
-        self.term, self.due = term, []
+        self.term, self.due, self.count = term, [], 0
 
     def add(self, text, every):
         start = time.monotonic()
@@ -611,16 +618,23 @@ class Keys:
 
     def add_key(self, name):
         """A named key, pressed once the keys before it are typed."""
-        at = max([time.monotonic()] + [when for when, _ in self.due[-1:]])
-        self.due.append((at, lambda: self.term.key(name)))
+        self.due.append((self.next(), lambda: self.term.key(name)))
 
-    def pause(self, seconds, until_typed=False):
+    def add_text(self, text):
+        """Text typed in one write once the keys before it are typed."""
+        self.due.append((self.next(), lambda: self.term.type(text)))
+
+    def next(self):
+        return max([time.monotonic()] + [when for when, _ in self.due[-1:]])
+
+    def pause(self, seconds, until_typed=False, until_count=0):
         deadline = time.monotonic() + seconds
         while True:
             now = time.monotonic()
             while self.due and self.due[0][0] <= now:
                 self.due.pop(0)[1]()
-            if now >= deadline and not (until_typed and self.due):
+                self.count += 1
+            if now >= deadline and not (until_typed and self.due) and not (self.due and self.count < until_count):
                 return
             wake = min([deadline] + [when for when, _ in self.due[:1]])
             self.term.sleep(max(0.001, min(wake - now, 0.05)))
@@ -705,9 +719,14 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work, relay=()):
                 extra = answer_of(int(step[5:])).upper()
                 answer.type(extra)
                 keys.add(extra, 0.015)
+            elif step.startswith('type:'):
+                answer.type(step[5:])
+                keys.add_text(step[5:])
             elif step.startswith('key:'):
                 answer.key(step[4:])
                 keys.add_key(step[4:])
+            elif step.startswith('typed:'):
+                keys.pause(0, until_count=int(step[6:]))
             elif step == 'settle':
                 keys.pause(0, until_typed=True)
                 settle(term, tty, last_size, resized_at, slow, problems)
