@@ -86,6 +86,24 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 ALL = ('tmux', 'screen', 'xterm', 'vte')
 Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted cut_history',
                              defaults=((), None, False, ()))
+
+
+def drag(turns, rows, key_every):
+    """A drag of the window's edge: the width stepped 2 columns at a time
+    from the first of turns through each of the others, an uppercase key
+    typed after every key_every-th step."""
+    widths = []
+    for start, end in zip(turns, turns[1:]):
+        step = 2 if end > start else -2
+        widths += range(start + step, end + step, step)
+    steps = []
+    for n, width in enumerate(widths, 1):
+        steps.append(f'{width}x{rows}')
+        if n % key_every == 0:
+            steps.append('type:' + ALPHABET[n // key_every % 26].upper())
+    return steps
+
+
 FIVE_AT_A_TIME = [f'{w}x24' for w in range(75, 29, -5)] + ['0.3'] + [f'{w}x24' for w in range(35, 81, 5)]
 ROWS = [
     Row('cut rows, narrower', '80x10', 3, 60, ['60x10']),
@@ -120,6 +138,7 @@ ROWS = [
     Row('bursts of keys between two quick resizes', '80x24', 1, 0,
         ['type:ABCDEFGH', '0.05', 'type:ABCDEFGH', '0.05', 'type:ABCD', 'typed:3', '57x24', 'type:ABCDEFGH',
          'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
+    Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4)),
 ]
 
 
