@@ -139,6 +139,7 @@ ROWS = [
         ['type:ABCDEFGH', '0.05', 'type:ABCDEFGH', '0.05', 'type:ABCD', 'typed:3', '57x24', 'type:ABCDEFGH',
          'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
     Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4)),
+    Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
 ]
 
 
