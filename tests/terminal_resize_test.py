@@ -56,6 +56,7 @@ PROMPT = 'Enter PF font file name: '
 PROMPT_JOINED = PROMPT.replace(' ', '')
 SECOND_PROMPT_JOINED = 'EnterFNTfilename:'
 ALPHABET = 'abcdefghijklmnopqrstuvwxyz0123456789'
+NO_PROMPT = 'no row starts as the prompt does'
 STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 
 # A row: its name, the size it starts at (COLSxROWS), the lines printed before
@@ -82,10 +83,17 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # typed at the prompt in one go. A row taller
 # than the screen prints enough lines before for GNU screen to keep the
 # prompt's row: after a resize it keeps no more rows than its history held
-# and the new height, the newest.
+# and the new height, the newest. whole_again names the terminals where rows
+# of the drawing that the history holds may no longer read as the answer
+# (an edit of a row gone from the screen, or the prompt's row dropped by the
+# terminal itself): there the program may show the answer whole again below
+# them at Enter, and only the lines before and, after Enter, Enter, the rows
+# from the last prompt on are judged, which must read the prompt and the
+# answer once, the second prompt and the message. terminals names those the
+# row runs in, where the terminal alone keeps the prompt's row.
 ALL = ('tmux', 'screen', 'xterm', 'vte')
-Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted cut_history',
-                             defaults=((), None, False, ()))
+Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted cut_history '
+                             'whole_again terminals', defaults=((), None, False, (), (), ALL))
 
 
 def drag(turns, rows, key_every):
@@ -140,6 +148,12 @@ ROWS = [
          'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
     Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4)),
     Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
+    Row('taller than the screen, Home before narrower and End after', '30x6', 5, 300,
+        ['key:Home', 'settle', '20x6', 'settle', 'key:End'], cut_history=('xterm',),
+        terminals=('tmux', 'xterm', 'vte')),
+    Row('taller than the screen, an edit at Home', '30x6', 5, 300, ['key:Home', 'settle', 'type:X'], whole_again=ALL),
+    Row('taller than the screen once narrower, few lines before', '36x7', 3, 220, ['24x7'],
+        cut_history=('xterm',), whole_again=('screen',)),
 ]
 
 
@@ -759,7 +773,7 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work, relay=()):
         keys.pause(0, until_typed=True)
         settled = shown(settle(term, tty, last_size, resized_at, slow, problems))
         if not is_fontpack and not split_at_prompt(settled)[1]:
-            problems.append("no row starts as the prompt does")  # nor shows what was kept above it
+            problems.append(NO_PROMPT)  # nor shows what was kept above it
         after = []
         if is_fontpack:
             term.enter()
@@ -814,6 +828,21 @@ def judge(kind, shows, row, alone, fontpack):
     how a read shows text."""
     problems = list(fontpack.problems)
     kept, _ = split_at_prompt(alone.rows)
+    told = PROMPT_JOINED + shows(fontpack.answer) + SECOND_PROMPT_JOINED + \
+        shows(f"Error:File'{fontpack.answer}.pf'notfound!")
+    if kind in row.whole_again:
+        def lines(rows):
+            return [text for text in split_at_prompt(rows)[0] if text.startswith('line-')]
+        if lines(fontpack.after) != lines(alone.rows):
+            problems.append(f'after Enter, Enter the lines before are {lines(fontpack.after)}, not '
+                            f'{lines(alone.rows)} as the terminal alone kept them')
+        story = joined(fontpack.after)
+        last = story.rfind(PROMPT_JOINED)
+        if last < 0:
+            problems.append('after Enter, Enter the prompt does not show')
+        elif story[last:] != told:
+            problems.append(f"after Enter, Enter the rows from the last prompt on read {differs(story[last:], told)}")
+        return problems
     above, drawing = split_at_prompt(fontpack.rows)
     if above != kept:
         problems.append(f'the rows above the prompt are {above}, not {kept} as the terminal alone kept them')
@@ -838,7 +867,6 @@ def judge(kind, shows, row, alone, fontpack):
     count = prompts_in(kind, row, story)
     if count != 1:
         problems.append(f'after Enter, Enter the prompt shows {count} times')
-    told = expected + SECOND_PROMPT_JOINED + shows(f"Error:File'{fontpack.answer}.pf'notfound!")
     if not reads_as(kind, row, story, told):
         problems.append(f"after Enter, Enter the rows from the prompt's row on read {differs(story, told)}")
     return problems
@@ -859,7 +887,8 @@ def main():
     verbose = os.environ.get('TERMINAL_RESIZE_VERBOSE')
     # Runs at once: VTE's are driven from this thread's main loop, one at a time.
     jobs = 1 if kind == 'vte' else int(os.environ.get('TERMINAL_RESIZE_JOBS', 2))
-    table = [row for n, row in enumerate(ROWS, 1) if not only or str(n) in only.split(',')]
+    table = [row for n, row in enumerate(ROWS, 1)
+             if (not only or str(n) in only.split(',')) and kind in row.terminals]
     # A signal to stop still cleans up: the finally blocks run.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, lambda *args: sys.exit(3))
@@ -892,7 +921,8 @@ def main():
                 for row in table]
         for row, alone_run, fontpack_run in runs:
             alone, with_fontpack = alone_run(), fontpack_run()
-            problems = ['the terminal alone: ' + problem for problem in alone.problems] + \
+            problems = ['the terminal alone: ' + problem for problem in alone.problems
+                        if not (kind in row.whole_again and problem == NO_PROMPT)] + \
                 judge(kind, kinds[kind].shows, row, alone, with_fontpack)
             if problems:
                 failed += 1
