@@ -154,6 +154,7 @@ ROWS = [
     Row('taller than the screen, an edit at Home', '30x6', 5, 300, ['key:Home', 'settle', 'type:X'], whole_again=ALL),
     Row('taller than the screen once narrower, few lines before', '36x7', 3, 220, ['24x7'],
         cut_history=('xterm',), whole_again=('screen',)),
+    Row("a key typed into the row's last column while the height changes", '80x24', 2, 54, ['80x12', 'type:X']),
 ]
 
 
