@@ -155,6 +155,8 @@ ROWS = [
     Row('taller than the screen once narrower, few lines before', '36x7', 3, 220, ['24x7'],
         cut_history=('xterm',), whole_again=('screen',)),
     Row("a key typed into the row's last column while the height changes", '80x24', 2, 54, ['80x12', 'type:X']),
+    Row("a wide character that does not fit the first row's last column, one column narrower", '30x10', 2,
+        'abcd漢字efgh漢', ['29x10']),
 ]
 
 
