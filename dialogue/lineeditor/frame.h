@@ -25,6 +25,8 @@ class Frame {
   std::size_t rows() const { return columns_.size(); }
   Position cursor() const { return cursor_; }
   bool wrap_pending() const { return wrap_pending_; }
+  // The columns written on `row`.
+  std::size_t columns(std::size_t row) const { return row < columns_.size() ? columns_[row] : 0; }
   // Whether the terminal wrapped `row` into the next.
   bool joined(std::size_t row) const { return row < joined_.size() && joined_[row]; }
 

@@ -54,6 +54,33 @@ Position ResizeEvidence::cut_place(std::size_t split, std::size_t width) const {
   return {at.row, std::min(at.column, width - 1)};
 }
 
+std::optional<ResizeEvidence::Padded> ResizeEvidence::padded(const Frame& frame, const Viewport& view,
+                                                             std::size_t drawn_width) const {
+  Padded out{std::string(), line_cursor, {}};
+  const std::vector<std::size_t>& starts = frame.starts();
+  std::size_t from = 0;
+  for (std::size_t row = 0; row + 1 < starts.size(); ++row) {
+    const std::size_t columns = frame.columns(row);
+    if (!frame.joined(row) || columns >= drawn_width) continue;
+    const std::size_t at = view.screen_from + starts[row + 1];
+    if (at > line.size()) break;
+    out.line.append(line, from, at - from);
+    for (std::size_t i = columns; i < drawn_width; ++i) {
+      out.pads.push_back(out.line.size());
+      out.line += ' ';
+      if (at <= line_cursor) ++out.cursor;
+    }
+    from = at;
+  }
+  if (out.pads.empty()) return std::nullopt;
+  out.line.append(line, from, std::string::npos);
+  return out;
+}
+
+std::size_t ResizeEvidence::Padded::unpadded(std::size_t at) const {
+  return at - static_cast<std::size_t>(std::lower_bound(pads.begin(), pads.end(), at) - pads.begin());
+}
+
 Readings ResizeEvidence::readings(ScreenSize size, const Frame& frame, const Viewport& view,
                                   std::size_t drawn_height) const {
   const std::size_t width = std::max<std::size_t>(size.width, 1);

@@ -96,6 +96,19 @@ struct ResizeEvidence {
   // from the line's first) of a drawing at `drawn_width`, the terminal
   // `width` wide as far as the program knows.
   void typed_at_end(Position from, std::size_t drawn_width, std::string_view text, std::size_t width);
+  // The terminal's line as a terminal has it that keeps the blank cells
+  // at the end of a row whose next character, a wide one, did not fit
+  // there: those cells as spaces, and where they are in it. None when no
+  // row has them.
+  struct Padded {
+    std::string line;
+    std::size_t cursor;
+    std::vector<std::size_t> pads;  // where the spaces added are, in order
+    // The byte of `line` without the spaces that byte `at` of this one is,
+    // or follows.
+    std::size_t unpadded(std::size_t at) const;
+  };
+  std::optional<Padded> padded(const Frame& frame, const Viewport& view, std::size_t drawn_width) const;
   // The readings of a resize to `size` of the drawing the frame holds,
   // drawn on a screen `drawn_height` high (0: not known).
   Readings readings(ScreenSize size, const Frame& frame, const Viewport& view, std::size_t drawn_height) const;

@@ -131,6 +131,18 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
                      : Followed{static_cast<std::ptrdiff_t>(frame_.cursor().row), false};
   } else {
     Readings readings = evidence_.readings(size, frame_, view_, height_);
+    // A terminal may keep the blank cells where a wide character did not
+    // fit a row's last column as a part of the line it reflows.
+    const std::optional<ResizeEvidence::Padded> padded = evidence_.padded(frame_, view_, width_);
+    bool took_padded = false;
+    if (reply && padded && reply->column != readings.rewrapped_column) {
+      const Position place = position_of(padded->line, wrap_starts(padded->line, width), padded->cursor, width);
+      if (place.column == reply->column) {
+        readings.rewrapped_rows = place.row;
+        readings.rewrapped_column = place.column;
+        took_padded = true;
+      }
+    }
     if (reply && evidence_.typed_from && reply->column != readings.cut_column) {
       // Where the characters typed during the resize went depends on when
       // the terminal took the new width: any of them may have been written
@@ -158,14 +170,16 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     took_rewrapped =
         followed.over_copy || (rewrapped && rows_up == static_cast<std::ptrdiff_t>(readings.rewrapped_rows));
     if (took_rewrapped) {
-      const std::string line = followed.over_copy ? evidence_.copy + evidence_.line : evidence_.line;
-      const std::size_t skipped = line.size() - evidence_.line.size();
+      const std::string& own = took_padded ? padded->line : evidence_.line;
+      const std::string line = followed.over_copy ? evidence_.copy + own : own;
+      const std::size_t skipped = line.size() - own.size();
       rows.clear();
       // Where the terminal's rows start in the text: past the rows above
       // the screen, its line goes on with what the screen's rows showed, as
       // for the rows kept.
       for (std::size_t start : wrap_starts(line, width)) {
         start = start > skipped ? start - skipped : 0;
+        if (took_padded) start = padded->unpadded(start);
         rows.push_back(start < view_.screen_from ? start : std::max(view_.view_from + (start - view_.screen_from), view_.screen_from));
       }
     }

@@ -315,6 +315,17 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg\" J");
 }
 
+// A wide character that did not fit the first row's last column left a
+// blank cell there, which a terminal may keep in the line it reflows: one
+// column narrower, "abcd" still fills the first row and the blank starts
+// the second, before the wide characters.
+TEST(Screen, AReflowMayKeepTheCellAWideCharacterLeftBlank) {
+  Typing typing("Enter PF font file name: ", {30, 10});
+  typing.paste("abcd\xe6\xbc\xa2\xe5\xad\x97" "efgh\xe6\xbc\xa2");
+  EXPECT_EQ(typing.follow({29, 10}, CursorPlace{3, 11}),
+            "H2 \"Enter PF font file name: abcd\xe6\xbc\xa2\xe5\xad\x97" "efgh\xe6\xbc\xa2\" J");
+}
+
 // The width unchanged: the rows are as they were, whatever column the
 // reply gives.
 TEST(Screen, AHeightAloneChangedGoesUpTheCursorsRows) {
