@@ -147,6 +147,8 @@ ROWS = [
         ['type:ABCDEFGH', '0.05', 'type:ABCDEFGH', '0.05', 'type:ABCD', 'typed:3', '57x24', 'type:ABCDEFGH',
          'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
     Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4)),
+    Row('keys typed through a drag, a key every second step', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 2),
+        tie_width=46),
     Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
     Row('taller than the screen, Home before narrower and End after', '30x6', 5, 300,
         ['key:Home', 'settle', '20x6', 'settle', 'key:End'], cut_history=('xterm',),
