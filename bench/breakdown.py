@@ -2,6 +2,7 @@
 """Where the instructions of a run go, from callgrind's output files.
 
     bench/breakdown.py NAME=CALLGRIND_FILE=PROGRAM...
+    bench/breakdown.py --imports PROGRAM   (its symbol relocations: how many)
 
 Prints one column for each run named, and one row for each part of a run:
 the dynamic loader's start (its relocations and, among them, its symbol
@@ -166,4 +167,7 @@ def main(arguments):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1:])
+    if sys.argv[1:2] == ['--imports'] and len(sys.argv) == 3:
+        print(sum(symbol_relocations(sys.argv[2])))
+    else:
+        main(sys.argv[1:])
