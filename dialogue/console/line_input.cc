@@ -17,12 +17,6 @@ constexpr std::uint8_t kShownControl = '?';
 
 bool is_named_control(std::uint8_t byte) { return byte != '\t' && lineeditor::is_control(byte); }
 
-Key key_of(std::uint8_t byte) {
-  if (byte == '\t') return Key{KeyKind::Tab};
-  if (lineeditor::is_control(byte)) return Key{KeyKind::Insert, kShownControl};
-  return Key{KeyKind::Insert, byte};
-}
-
 }  // namespace
 
 namespace {
@@ -105,14 +99,21 @@ Line read_line(InputBuffer& input) {
 
 namespace {
 
-// The answer the line's bytes type, naming nothing when they do not all
-// fit.
+// The answer the line's bytes type: each Tab is the Tab key, and the bytes
+// between go in as one piece, a control byte among them shown as "?". It
+// names nothing when they do not all fit.
 Answer typed_from(std::string_view line) {
   lineeditor::LineEditor editor;
-  for (const char c : line) {
-    if (!editor.apply(key_of(static_cast<std::uint8_t>(c)))) return {editor.text(), true, false};
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = std::min(line.find('\t', start), line.size());
+    std::string piece(line.substr(start, tab - start));
+    const auto control = [](char c) { return lineeditor::is_control(static_cast<std::uint8_t>(c)); };
+    std::replace_if(piece.begin(), piece.end(), control, static_cast<char>(kShownControl));
+    if (!editor.type(piece)) return {editor.text(), true, false};
+    if (tab == line.size()) return {editor.text(), false, false};
+    if (!editor.apply(Key{KeyKind::Tab})) return {editor.text(), true, false};
+    start = tab + 1;
   }
-  return {editor.text(), false, false};
 }
 
 // Whether a byte at a line's end leaves nothing of a name: a space, which

@@ -1,8 +1,8 @@
 // Answers that come as lines of bytes: piped input, and a terminal's own
 // line input where the program cannot draw on it (on Windows the console's,
-// with standard output elsewhere). Each byte of a line goes to the line editor as
-// the key a terminal sends for it, so typed and piped answers keep one
-// bound and one Tab rule.
+// with standard output elsewhere). A line goes to the line editor as typed
+// text, each Tab as the Tab key, so typed and piped answers keep one bound
+// and one Tab rule.
 #pragma once
 
 #include <array>

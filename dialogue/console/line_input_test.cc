@@ -105,6 +105,11 @@ TEST(LineInput, AnswersKeepAtMostTheBound) {
   const Answer tabbed = answer_from_line("\xc3\xa9" + std::string(kMaxAnswerBytes - 4, 'n') + "\tx", false);
   EXPECT_EQ(tabbed.text.size(), kMaxAnswerBytes);
   EXPECT_TRUE(tabbed.names_nothing);
+  // A character of several bytes that reaches past the bound leaves none of
+  // its bytes, as typed.
+  const Answer cut = answer_from_line(std::string(kMaxAnswerBytes - 2, 'n') + "\xe6\xbc\xa2", false);
+  EXPECT_EQ(cut.text, std::string(kMaxAnswerBytes - 2, 'n'));
+  EXPECT_TRUE(cut.names_nothing);
   // Spaces and control bytes at the ends count for nothing past the bound,
   // and leave what is between them when that fits.
   const std::string padded = std::string(10, ' ') + line.substr(0, kMaxAnswerBytes) + "\t  \r";

@@ -155,6 +155,22 @@ bool LineEditor::insert(std::string_view bytes) {
   return fits;
 }
 
+// The bytes of the character that `byte` starts, as its first byte tells
+// them; 1 for any other byte.
+static std::size_t lead_length(std::uint8_t byte) { return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1; }
+
+bool LineEditor::type(std::string_view bytes) {
+  dropping_ = false;
+  if (text_.size() + bytes.size() <= kMaxAnswerBytes) return insert(bytes);
+  std::size_t fit = 0;
+  while (fit < bytes.size() &&
+         text_.size() + fit + lead_length(static_cast<std::uint8_t>(bytes[fit])) <= kMaxAnswerBytes) {
+    ++fit;
+  }
+  insert(bytes.substr(0, fit));
+  return false;
+}
+
 bool LineEditor::apply(Key key) {
   if (key.kind != KeyKind::Insert) dropping_ = false;
   switch (key.kind) {
@@ -164,7 +180,7 @@ bool LineEditor::apply(Key key) {
       const std::uint8_t byte = key.byte;
       const bool continues = (byte & 0xC0) == 0x80;
       if (continues && dropping_) return false;
-      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      const std::size_t length = lead_length(byte);
       dropping_ = length > 1 && text_.size() + length > kMaxAnswerBytes;
       if (dropping_) return false;
       const char c = static_cast<char>(byte);

@@ -57,6 +57,10 @@ class LineEditor {
   // goes past kMaxAnswerBytes: false when the key's characters did not all
   // fit.
   bool apply(Key key);
+  // Puts the bytes in at the cursor as one piece, as a paste does, up to
+  // the bound, where a character of several bytes that does not fit whole
+  // leaves none of its bytes, as typed: false when they did not all fit.
+  bool type(std::string_view bytes);
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }  // a byte index at a character's start
