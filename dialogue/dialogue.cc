@@ -8,11 +8,7 @@
 
 namespace dialogue {
 
-void print_line(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  console::write_out(line);
-}
+void print_line(std::string_view text) { console::write_out(messages::joined({text, "\r\n"})); }
 
 void print_empty_line() { console::write_out("\r\n"); }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/messages.h"
 #include "dialogue/names.h"
 
 namespace fontpack {
@@ -21,6 +22,8 @@ inline constexpr std::string_view kTooLarge = "Error: Font file is too large for
 inline constexpr std::string_view kWritten = "Write successful!";
 
 // The height in decimal digits.
-inline std::string creating(std::string_view height) { return "Creating 8x" + std::string(height) + " font..."; }
+inline std::string creating(std::string_view height) {
+  return dialogue::messages::joined({"Creating 8x", height, " font..."});
+}
 
 }  // namespace fontpack

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/messages.h"
 #include "dialogue/names.h"
 
 namespace fontunpack {
@@ -22,9 +23,13 @@ inline constexpr std::string_view kCreated = "Successfully created font";
 
 // Numbers in decimal digits.
 inline std::string creating(std::string_view height, std::string_view rest) {
-  return "Creating font from: Height = " + std::string(height) + ", " + std::string(rest);
+  return dialogue::messages::joined({"Creating font from: Height = ", height, ", ", rest});
 }
-inline std::string fixed_width(std::string_view width) { return "Width = " + std::string(width) + "..."; }
-inline std::string truncated(std::string_view code) { return "Truncated character #" + std::string(code); }
+inline std::string fixed_width(std::string_view width) {
+  return dialogue::messages::joined({"Width = ", width, "..."});
+}
+inline std::string truncated(std::string_view code) {
+  return dialogue::messages::joined({"Truncated character #", code});
+}
 
 }  // namespace fontunpack
