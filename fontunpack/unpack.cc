@@ -31,17 +31,14 @@ ff::HeaderInfo read_header(std::span<const std::uint8_t> fnt) {
 
 namespace {
 
-// Whether the glyphs of a fixed-width font of one-byte rows lie back to back
-// in code order inside `fnt`: then the PF is those bytes as they stand.
-bool packed_in_order(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header) {
-  if (header.width == 0 || ff::row_size(header.width) != 1 || fnt.size() < ff::kFirstRecord) return false;
-  const std::size_t height = header.height;
-  const std::size_t first = ff::get_u16le(fnt.subspan(ff::kOffsetTableStart).first<2>());
-  if (first == 0 || first + ff::kGlyphCount * height > fnt.size()) return false;
-  for (std::size_t code = 1; code < ff::kGlyphCount; ++code) {
-    if (ff::get_u16le(fnt.subspan(ff::kOffsetTableStart + 2 * code).first<2>()) != first + code * height) return false;
-  }
-  return true;
+// Whether a fixed-width font of one-byte rows is laid out as fontpack
+// writes one: the offset table of a packed font of its height, then the
+// glyphs back to back in code order, which are the PF as they stand.
+bool packed(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header) {
+  if (header.width == 0 || ff::row_size(header.width) != 1) return false;
+  const auto table = ff::packed_offset_table(header.height);
+  return table && fnt.size() >= ff::kFirstRecord + ff::kGlyphCount * header.height &&
+         std::equal(table->begin(), table->end(), fnt.begin() + ff::kOffsetTableStart);
 }
 
 }  // namespace
@@ -49,10 +46,7 @@ bool packed_in_order(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& he
 std::span<const std::uint8_t> unpack_into(std::span<const std::uint8_t> fnt, const ff::HeaderInfo& header,
                                           std::span<std::uint8_t> storage, TruncatedCodes& truncated) {
   const std::size_t height = header.height;
-  if (packed_in_order(fnt, header)) {
-    const std::size_t first = ff::get_u16le(fnt.subspan(ff::kOffsetTableStart).first<2>());
-    return fnt.subspan(first, ff::kGlyphCount * height);
-  }
+  if (packed(fnt, header)) return fnt.subspan(ff::kFirstRecord, ff::kGlyphCount * height);
 
   const ZeroFilled input(fnt);
   const bool variable_width = header.width == 0;

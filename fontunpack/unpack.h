@@ -24,9 +24,10 @@ using TruncatedCodes = std::vector<std::uint8_t>;
 
 // Converts an FNT whose format tag has been checked into `storage`, which
 // holds at least 256 x height bytes; reads past the end of `fnt` yield zero
-// bytes. The PF is the part of `storage` filled, or, when the glyphs lie
-// back to back in code order inside `fnt`, one row byte each (as fontpack
-// writes them), that part of `fnt` itself.
+// bytes. The PF is the part of `storage` filled, or, for a font laid out
+// as fontpack writes one (the packed offset table of its height, then the
+// glyphs back to back in code order, one row byte each), that part of
+// `fnt` itself.
 std::span<const std::uint8_t> unpack_into(std::span<const std::uint8_t> fnt, const fontformat::HeaderInfo& header,
                                           std::span<std::uint8_t> storage, TruncatedCodes& truncated);
 
