@@ -83,78 +83,192 @@ void AnswerEditor::await_replies_until(Clock::time_point deadline, bool stopping
   }
 }
 
-Answer AnswerEditor::edit(std::string_view prompt) {
-  EditSession session(prompt, reflow_);
-  // Keys are drawn at the size last followed: a resize that has come since
-  // is followed once it has settled.
-  ScreenSize size = console_.size();
-  console_.draw(session.redraw(size));
+// One answer's editing. Each event has its method; a method that ends the
+// answer returns it.
+class AnswerEditor::Loop {
+ public:
+  Loop(AnswerEditor& editor, std::string_view prompt)
+      : editor_(editor), console_(editor.console_), session_(prompt, editor.reflow_), size_(console_.size()) {
+    console_.draw(session_.redraw(size_));
+  }
 
+  // What the console is waited for until: none while editing.
+  std::optional<Clock::time_point> deadline() const {
+    if (phase_ == Phase::Editing) return std::nullopt;
+    return deadline_;
+  }
+
+  std::optional<Answer> on(ConsoleEvent& event) {
+    switch (event.kind) {
+      case ConsoleEvent::Kind::Keys:
+        return on_keys(event.keys);
+      case ConsoleEvent::Kind::Resize:
+        on_resize();
+        return std::nullopt;
+      case ConsoleEvent::Kind::Timeout:
+        return on_deadline();
+      case ConsoleEvent::Kind::Stop:
+        on_stop();
+        return std::nullopt;
+      case ConsoleEvent::Kind::Continue:
+        on_continue();
+        return std::nullopt;
+      case ConsoleEvent::Kind::End:
+        on_end(event.signal_number);
+        return std::nullopt;
+      case ConsoleEvent::Kind::HangUp:
+        return on_hang_up();
+    }
+    return std::nullopt;
+  }
+
+ private:
   // Editing, or following a resize: letting it settle, then asking where
-  // the cursor is and waiting for the reply until `until`.
+  // the cursor is and waiting for the reply until `deadline_`.
   enum class Phase { Editing, Settling, Asking };
-  Phase phase = Phase::Editing;
-  Clock::time_point until{};
-  int settles = 0;
-  // After a continue the drawing starts afresh, on a row of its own.
-  bool resuming = false;
-  // Keys typed while a resize is followed, drawn after it.
-  std::vector<Key> held;
 
-  const auto ended = [&](bool failed) {
-    reflow_ = session.reflow();
-    return Answer{session.editor().text(), false, failed};
-  };
+  std::optional<Answer> on_keys(std::vector<Key>& keys) {
+    std::optional<CursorPlace> place;
+    const bool answered = editor_.take_replies(keys, place);
+    // An LF right after the CR that ended the last answer belongs to the
+    // same Enter, as a line pasted with CR LF ends.
+    if (!keys.empty() && std::exchange(editor_.ended_by_cr_, false) && keys.front().kind == KeyKind::Enter &&
+        keys.front().byte == '\n') {
+      keys.erase(keys.begin());
+    }
+    if (phase_ == Phase::Editing) return apply(keys);
+    // Characters typed at the answer's end are right at any width: they
+    // show at once while a resize settles. Other keys wait for the drawing
+    // that follows it.
+    std::string typed;
+    for (const Key& key : keys) {
+      if (phase_ == Phase::Settling && held_.empty() && key.kind == KeyKind::Insert && session_.typing_at_end()) {
+        typed += static_cast<char>(key.byte);
+      } else {
+        held_.push_back(key);
+      }
+    }
+    if (!typed.empty()) console_.draw(session_.type_at_end(typed, console_.size().width));
+    if (answered && phase_ == Phase::Asking) return on_reply(place);
+    return std::nullopt;
+  }
+
+  // A resize while the cursor is asked makes the reply stale: the size
+  // settles and the cursor is asked again.
+  void on_resize() {
+    if (phase_ != Phase::Settling) settles_ = 0;
+    phase_ = Phase::Settling;
+    deadline_ = console_.now() + console_.settle_time();
+    if (++settles_ > kMaxSettles || console_.settle_time() == Clock::duration::zero()) ask();
+  }
+
+  // The newest question's reply: where the cursor is now, if the console
+  // could tell.
+  std::optional<Answer> on_reply(std::optional<CursorPlace> place) { return follow(place); }
+
+  std::optional<Answer> on_deadline() {
+    if (phase_ == Phase::Settling) {
+      ask();
+    } else if (phase_ == Phase::Asking) {
+      return follow(std::nullopt);  // no reply came in time
+    }
+    return std::nullopt;
+  }
+
+  void on_stop() {
+    leave_for_signal();
+    console_.stop();
+    resume();
+  }
+
+  void on_continue() { resume(); }
+
+  // Ends the program by the signal: does not return.
+  void on_end(int signal_number) {
+    leave_for_signal();
+    console_.end_by(signal_number);
+  }
+
+  Answer on_hang_up() {
+    console_.leave_raw();
+    return ended(true);
+  }
+
+  Answer ended(bool failed) {
+    editor_.reflow_ = session_.reflow();
+    return Answer{session_.editor().text(), false, failed};
+  }
+
   // Applies keys up to an Enter, which ends the answer: the keys after it
   // are the next answer's.
-  const auto apply = [&](const std::vector<Key>& keys) -> std::optional<Answer> {
+  std::optional<Answer> apply(const std::vector<Key>& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (!session.apply(keys[i])) continue;
-      ended_by_cr_ = keys[i].byte == '\r';
-      carried_.insert(carried_.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end());
-      console_.draw(session.finish(size));
+      if (!session_.apply(keys[i])) continue;
+      editor_.ended_by_cr_ = keys[i].byte == '\r';
+      editor_.carried_.insert(editor_.carried_.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end());
+      console_.draw(session_.finish(size_));
       // No reply is left in the console's input when the answer ends.
-      await_replies();
+      editor_.await_replies();
       return ended(false);
     }
-    if (!keys.empty()) console_.draw(session.redraw(size));
+    if (!keys.empty()) console_.draw(session_.redraw(size_));
     return std::nullopt;
-  };
-  const auto ask_now = [&] {
-    size = console_.size();
-    ask();
-    phase = Phase::Asking;
-    until = last_deadline_;
-  };
-  // Where the cursor is now is known, or no reply came in time.
-  const auto follow = [&](std::optional<CursorPlace> place) {
-    if (resuming) {
+  }
+
+  void ask() {
+    size_ = console_.size();
+    editor_.ask();
+    phase_ = Phase::Asking;
+    deadline_ = editor_.last_deadline_;
+  }
+
+  // Where the cursor is now is known, or no reply came in time: the
+  // drawing follows, then the keys held meanwhile.
+  std::optional<Answer> follow(std::optional<CursorPlace> place) {
+    if (resuming_) {
       if (place && place->column != 0) console_.draw({{DrawKind::NewLine}});
-      console_.draw(session.redraw(size));
+      console_.draw(session_.redraw(size_));
     } else {
-      console_.draw(session.follow(size, place));
+      console_.draw(session_.follow(size_, place));
     }
-    resuming = false;
-    phase = Phase::Editing;
-    return apply(std::exchange(held, {}));
-  };
+    resuming_ = false;
+    phase_ = Phase::Editing;
+    return apply(std::exchange(held_, {}));
+  }
+
   // Whoever stopped the program, the shell has had the console and set
   // its own modes, and it may have been resized meanwhile: editing goes on
   // in raw mode at its size now, from the start of a fresh line.
-  const auto resume = [&] {
+  void resume() {
     console_.enter_raw();
-    session.restart();
-    resuming = true;
-    ask_now();
-  };
+    session_.restart();
+    resuming_ = true;
+    ask();
+  }
+
   // The shell starts a fresh line after a program it ran stops or ends by
   // a signal: the cursor goes to the answer's end for it.
-  const auto leave_for_signal = [&] {
-    console_.draw(session.redraw_at_end(size));
-    await_replies_until(std::min(last_deadline_, console_.now() + kReplyWaitAtStop), true);
+  void leave_for_signal() {
+    console_.draw(session_.redraw_at_end(size_));
+    editor_.await_replies_until(std::min(editor_.last_deadline_, console_.now() + kReplyWaitAtStop), true);
     console_.leave_raw();
-  };
+  }
 
+  AnswerEditor& editor_;
+  EditConsole& console_;
+  EditSession session_;
+  // Keys are drawn at the size last followed: a resize that has come
+  // since is followed once it has settled.
+  ScreenSize size_;
+  Phase phase_ = Phase::Editing;
+  Clock::time_point deadline_{};
+  int settles_ = 0;        // resizes in a row, each before the last settled
+  bool resuming_ = false;  // after a continue the drawing starts afresh, on a row of its own
+  std::vector<Key> held_;  // keys typed while a resize is followed, drawn after it
+};
+
+Answer AnswerEditor::edit(std::string_view prompt) {
+  Loop loop(*this, prompt);
   for (;;) {
     ConsoleEvent event;
     if (!carried_.empty()) {
@@ -162,70 +276,9 @@ Answer AnswerEditor::edit(std::string_view prompt) {
       event.keys.assign(carried_.begin(), carried_.end());
       carried_.clear();
     } else {
-      event = console_.next(phase == Phase::Editing ? std::nullopt : std::optional(until));
+      event = console_.next(loop.deadline());
     }
-    switch (event.kind) {
-      case ConsoleEvent::Kind::Keys: {
-        std::optional<CursorPlace> reply;
-        const bool answered = take_replies(event.keys, reply);
-        // An LF right after the CR that ended the last answer belongs to
-        // the same Enter, as a line pasted with CR LF ends.
-        if (!event.keys.empty() && std::exchange(ended_by_cr_, false) && event.keys.front().kind == KeyKind::Enter &&
-            event.keys.front().byte == '\n') {
-          event.keys.erase(event.keys.begin());
-        }
-        if (phase == Phase::Editing) {
-          if (auto answer = apply(event.keys)) return *answer;
-          break;
-        }
-        // Characters typed at the answer's end are right at any width:
-        // they show at once while a resize settles. Other keys wait for
-        // the drawing that follows it.
-        std::string typed;
-        for (const Key& key : event.keys) {
-          if (phase == Phase::Settling && held.empty() && key.kind == KeyKind::Insert && session.typing_at_end()) {
-            typed += static_cast<char>(key.byte);
-          } else {
-            held.push_back(key);
-          }
-        }
-        if (!typed.empty()) console_.draw(session.type_at_end(typed, console_.size().width));
-        if (answered && phase == Phase::Asking) {
-          if (auto answer = follow(reply)) return *answer;
-        }
-        break;
-      }
-      case ConsoleEvent::Kind::Resize:
-        // A resize while the cursor is asked makes the reply stale: the
-        // size settles and the cursor is asked again.
-        if (phase != Phase::Settling) settles = 0;
-        phase = Phase::Settling;
-        until = console_.now() + console_.settle_time();
-        if (++settles > kMaxSettles || console_.settle_time() == Clock::duration::zero()) ask_now();
-        break;
-      case ConsoleEvent::Kind::Timeout:
-        if (phase == Phase::Settling) {
-          ask_now();
-        } else if (phase == Phase::Asking) {
-          if (auto answer = follow(std::nullopt)) return *answer;
-        }
-        break;
-      case ConsoleEvent::Kind::Stop:
-        leave_for_signal();
-        console_.stop();
-        resume();
-        break;
-      case ConsoleEvent::Kind::Continue:
-        resume();
-        break;
-      case ConsoleEvent::Kind::End:
-        leave_for_signal();
-        console_.end_by(event.signal_number);
-        break;
-      case ConsoleEvent::Kind::HangUp:
-        console_.leave_raw();
-        return ended(true);
-    }
+    if (auto answer = loop.on(event)) return *answer;
   }
 }
 

@@ -113,6 +113,10 @@ class AnswerEditor {
   void await_replies_until(Clock::time_point deadline, bool stopping);
   void ask();
 
+  // One answer's editing: its events, one method each, over its state.
+  class Loop;
+  friend class Loop;
+
   EditConsole& console_;
   std::optional<lineeditor::Reflow> reflow_;
   bool ended_by_cr_ = false;               // an LF right after belongs to the same Enter
