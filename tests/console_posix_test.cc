@@ -224,6 +224,22 @@ class Terminal {
     return true;
   }
 
+  // Types the keys in one write and waits until the program has read them
+  // all and sleeps again, then reads all it wrote: what it drew for them
+  // before waiting again.
+  bool type_then_wait_taken(std::string_view keys) {
+    const std::size_t before = bytes_read();
+    type(keys);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (bytes_read() < before + keys.size() || !sleeping()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(1);
+    }
+    while (read_some(0)) {
+    }
+    return true;
+  }
+
   // Sends the keys in one write, as a terminal sends one key's bytes.
   void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
 
@@ -310,6 +326,12 @@ class Terminal {
     const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
     const auto name_end = stat.rfind(')');
     return name_end != std::string::npos && stat.compare(name_end, 3, ") S") == 0;
+  }
+  // The bytes the program has read, as Linux's /proc tells.
+  std::size_t bytes_read() const {
+    const std::string io = read_file("/proc/" + std::to_string(pid_) + "/io");
+    const auto at = io.find("rchar: ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
   }
   bool read_some(int timeout_ms) {
     pollfd fds[2] = {{master_, POLLIN, 0}, {piped_, POLLIN, 0}};
@@ -902,6 +924,38 @@ TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
     terminal.wait_end();
     EXPECT_TRUE(shows(terminal.shown(), "Error: File '" + answer + ".pf' not found!"));
   }
+}
+
+// A terminal that answers the question where the cursor is and leaves
+// the one for its status unanswered: the first resize is followed once
+// the reply's wait is over, and from then on each resize at once, from its
+// cursor position report alone, drawn before the program waits again. 50
+// characters on two rows of 40 columns: at 20 columns row 7, column 16
+// says the line was wrapped again, its first row three up; back at 40,
+// row 5, column 36 says the same.
+TEST(Console, ATerminalThatLeavesTheStatusUnansweredIsFollowedAtOnce) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
+  const std::string prompt = "Enter PF font file name: ";
+  const std::string answer(50, 'a');
+  const std::string drawn = prompt + answer + "\x1b[J";
+  ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, prompt, answer, 20));
+  terminal.type("\x1b[7;16R");
+  ASSERT_TRUE(terminal.wait_for("\x1b[4H" + drawn)) << terminal.shown();
+  for (const auto& [width, reply] : {std::pair<unsigned short, std::string>{40, "\x1b[5;36R"}, {20, "\x1b[7;16R"}}) {
+    SCOPED_TRACE(width);
+    const int questions = terminal.count("\x1b[6n");
+    terminal.resize(width, 10);
+    ASSERT_TRUE(terminal.wait_for("\x1b[6n", questions + 1)) << terminal.shown();
+    const int drawings = terminal.count(drawn);
+    ASSERT_TRUE(terminal.type_then_wait_taken(reply)) << terminal.shown();
+    EXPECT_EQ(terminal.count(drawn), drawings + 1) << "not drawn once the reply was read: " << terminal.shown();
+    EXPECT_TRUE(terminal.shown_after("\x1b[6n", questions + 1).starts_with("\x1b[5n\x1b[4H" + drawn))
+        << terminal.shown();
+  }
+  terminal.type("\r\r");
+  terminal.wait_end();
+  EXPECT_TRUE(shows(terminal.shown(), "Error: File '" + answer + ".pf' not found!"));
 }
 
 // An interactive shell on a terminal of its own, with job control, in

@@ -19,7 +19,16 @@ bool AnswerEditor::take_replies(std::vector<Key>& keys, std::optional<CursorPlac
   bool newest_answered = false;
   std::vector<Key> left;
   for (const Key& key : keys) {
+    if (cursor_only_ && key.kind == KeyKind::StatusReport) continue;
+    if (cursor_only_ && key.kind == KeyKind::CursorReport && unanswered_ > 0) {
+      if (--unanswered_ == 0) {
+        reply = CursorPlace{key.row, key.column};
+        newest_answered = true;
+      }
+      continue;
+    }
     if (key.kind == KeyKind::StatusReport) {
+      lone_report_.reset();
       std::optional<CursorPlace> place;
       if (report_) place = CursorPlace{report_->row, report_->column};
       report_.reset();
@@ -36,6 +45,7 @@ bool AnswerEditor::take_replies(std::vector<Key>& keys, std::optional<CursorPlac
     report_.reset();
     if (key.kind == KeyKind::CursorReport) {
       report_ = key;
+      if (unanswered_ > 0) lone_report_ = CursorPlace{key.row, key.column};
       continue;
     }
     left.push_back(key);
@@ -44,10 +54,19 @@ bool AnswerEditor::take_replies(std::vector<Key>& keys, std::optional<CursorPlac
   return newest_answered;
 }
 
+std::optional<CursorPlace> AnswerEditor::reply_wait_over() {
+  if (unanswered_ == 0 || !lone_report_) return std::nullopt;
+  // Its lone reports were the replies: none is still to come.
+  cursor_only_ = true;
+  unanswered_ = 0;
+  return std::exchange(lone_report_, std::nullopt);
+}
+
 void AnswerEditor::ask() {
   console_.ask_cursor();
   ++unanswered_;
   last_deadline_ = console_.now() + kReplyWait;
+  lone_report_.reset();
 }
 
 void AnswerEditor::await_replies_until(Clock::time_point deadline, bool stopping) {
@@ -170,7 +189,8 @@ class AnswerEditor::Loop {
     if (phase_ == Phase::Settling) {
       ask();
     } else if (phase_ == Phase::Asking) {
-      return follow(std::nullopt);  // no reply came in time
+      // No reply came in time, or only the cursor position report.
+      return follow(editor_.reply_wait_over());
     }
     return std::nullopt;
   }

@@ -105,9 +105,16 @@ class AnswerEditor {
   // Takes the replies out of the keys: a cursor position report followed
   // at once by a device status report answers the oldest question still
   // unanswered, and a report alone outside such a pair is a key, ignored
-  // as others are. The keys left stay in `keys`. True when the newest
-  // question was answered, with the place it gives, if any, in `reply`.
+  // as others are. At a console seen to leave the status question
+  // unanswered, a cursor position report alone answers it while a
+  // question is unanswered. The keys left stay in `keys`. True when the
+  // newest question was answered, with the place it gives, if any, in
+  // `reply`.
   bool take_replies(std::vector<lineeditor::Key>& keys, std::optional<lineeditor::CursorPlace>& reply);
+  // The newest question's deadline has passed unanswered: a cursor
+  // position report alone that came after it shows a console that answers
+  // the cursor question and not the status one. Its place, if so.
+  std::optional<lineeditor::CursorPlace> reply_wait_over();
   // Until `deadline` at most; `stopping`: for a stop or an end, which a
   // further stop meanwhile does not repeat.
   void await_replies_until(Clock::time_point deadline, bool stopping);
@@ -124,6 +131,10 @@ class AnswerEditor {
   std::size_t unanswered_ = 0;             // questions asked and not yet answered
   Clock::time_point last_deadline_{};      // the newest question's
   std::optional<lineeditor::Key> report_;  // a cursor position report, its status report still to come
+  // A cursor position report that came after the newest question with no
+  // status report after it.
+  std::optional<lineeditor::CursorPlace> lone_report_;
+  bool cursor_only_ = false;  // the console answers the cursor question alone
 };
 
 }  // namespace dialogue::console

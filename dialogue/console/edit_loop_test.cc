@@ -42,6 +42,12 @@ ConsoleEvent reply(std::size_t row, std::size_t column) {
   return {ConsoleEvent::Kind::Keys, {Key{KeyKind::CursorReport, 0, row, column}, Key{KeyKind::StatusReport}}};
 }
 
+// A cursor position report alone, as a terminal that leaves the status
+// question unanswered replies.
+ConsoleEvent report(std::size_t row, std::size_t column) {
+  return {ConsoleEvent::Kind::Keys, {Key{KeyKind::CursorReport, 0, row, column}}};
+}
+
 struct Ended : std::runtime_error {
   explicit Ended(int signal_number) : std::runtime_error("ended"), signal(signal_number) {}
   int signal;
@@ -154,6 +160,17 @@ TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
         {1860ms, reply(8, 40)},
         {1900ms, typed("\r")}},
        {"ask at 400", "ask at 1800", "follow from row 7", "line break"}},
+      // Seen to answer the cursor question alone, its report followed at
+      // the deadline; from then on a lone report is its reply, followed at
+      // once, and one that no question explains is a key.
+      {"a terminal that leaves the status question unanswered",
+       {{100ms, resize},
+        {450ms, report(5, 40)},
+        {1500ms, resize},
+        {1850ms, report(6, 40)},
+        {1860ms, report(1, 1)},
+        {1900ms, typed("\r")}},
+       {"ask at 400", "follow from row 4", "ask at 1800", "follow from row 5", "line break"}},
   };
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.name);
