@@ -895,13 +895,12 @@ TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
          terminal.type("\x1b[5;3R\x1b[0n");
        },
        2, "\x1b[7;16R\x1b[0n"},
-      {"the reply to an earlier question, late", 20,
+      {"the reply to an earlier question, late, before the next question", 20,
        [](Terminal& terminal) {
          std::this_thread::sleep_for(1300ms);  // past the first question's wait
-         terminal.resize(40, 10);
-         ASSERT_TRUE(terminal.wait_for("\x1b[6n", 2)) << terminal.shown();
-         std::this_thread::sleep_for(100ms);
          terminal.type("\x1b[2;1R\x1b[0n");
+         std::this_thread::sleep_for(100ms);
+         terminal.resize(40, 10);
        },
        2, "\x1b[5;36R\x1b[0n"},
   };
@@ -995,8 +994,12 @@ TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
     EXPECT_LT(std::chrono::steady_clock::now() - typed, 700ms);
     terminal.type("fg\r");
     ASSERT_TRUE(terminal.wait_for("\x1b[6n", 2)) << terminal.shown();
-    terminal.type("\x1b[3;1R\x1b[0n\r\r");
+    // The reply to the question before the stop, never sent, is not
+    // waited for: the reply after fg is followed, a column past the row's
+    // start, from a fresh row.
+    terminal.type("\x1b[3;5R\x1b[0n\r\r");
     ASSERT_TRUE(terminal.wait_for("Error: File 'ab.pf' not found!")) << terminal.shown();
+    EXPECT_TRUE(terminal.shown_after("\x1b[6n", 2).starts_with("\x1b[5n\r\n")) << terminal.shown();
     terminal.type("exit\r");
     terminal.wait_end();
   }

@@ -55,14 +55,20 @@ bool AnswerEditor::take_replies(std::vector<Key>& keys, std::optional<CursorPlac
 }
 
 std::optional<CursorPlace> AnswerEditor::reply_wait_over() {
-  if (unanswered_ == 0 || !lone_report_) return std::nullopt;
-  // Its lone reports were the replies: none is still to come.
+  const bool unanswered = std::exchange(unanswered_, 0) > 0;
+  if (!unanswered || !lone_report_) return std::nullopt;
   cursor_only_ = true;
-  unanswered_ = 0;
   return std::exchange(lone_report_, std::nullopt);
 }
 
+void AnswerEditor::forget_questions() {
+  unanswered_ = 0;
+  report_.reset();
+  lone_report_.reset();
+}
+
 void AnswerEditor::ask() {
+  if (console_.now() >= last_deadline_) unanswered_ = 0;  // given up, as at the end of an answer
   console_.ask_cursor();
   ++unanswered_;
   last_deadline_ = console_.now() + kReplyWait;
@@ -261,6 +267,7 @@ class AnswerEditor::Loop {
   // in raw mode at its size now, from the start of a fresh line.
   void resume() {
     console_.enter_raw();
+    editor_.forget_questions();
     session_.restart();
     resuming_ = true;
     ask();

@@ -111,10 +111,15 @@ class AnswerEditor {
   // newest question was answered, with the place it gives, if any, in
   // `reply`.
   bool take_replies(std::vector<lineeditor::Key>& keys, std::optional<lineeditor::CursorPlace>& reply);
-  // The newest question's deadline has passed unanswered: a cursor
-  // position report alone that came after it shows a console that answers
-  // the cursor question and not the status one. Its place, if so.
+  // The newest question's deadline has passed unanswered: the questions
+  // still unanswered are forgotten, so that a reply lost costs one follow
+  // and not every one after it. A cursor position report alone that came
+  // after the newest shows a console that answers the cursor question and
+  // not the status one: its place, if so.
   std::optional<lineeditor::CursorPlace> reply_wait_over();
+  // Forgets the questions still unanswered, as when editing resumes after
+  // a stop: the shell has read their replies meanwhile.
+  void forget_questions();
   // Until `deadline` at most; `stopping`: for a stop or an end, which a
   // further stop meanwhile does not repeat.
   void await_replies_until(Clock::time_point deadline, bool stopping);

@@ -153,12 +153,17 @@ TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
       {"a resize while asked: asked again, the first reply stale",
        {{100ms, resize}, {450ms, resize}, {460ms, reply(1, 1)}, {800ms, reply(7, 40)}, {900ms, typed("\r")}},
        {"ask at 400", "ask at 750", "follow from row 6", "line break"}},
-      {"a late reply to a question given up",
+      {"a late reply to a question given up is a key",
        {{100ms, resize},
+        {1450ms, reply(1, 1)},
         {1500ms, resize},
-        {1850ms, reply(1, 1)},
         {1860ms, reply(8, 40)},
         {1900ms, typed("\r")}},
+       {"ask at 400", "ask at 1800", "follow from row 7", "line break"}},
+      // A question given up is forgotten: a reply that never comes costs
+      // one follow, not every one after it.
+      {"a lost reply",
+       {{100ms, resize}, {1500ms, resize}, {1850ms, reply(8, 40)}, {1900ms, typed("\r")}},
        {"ask at 400", "ask at 1800", "follow from row 7", "line break"}},
       // Seen to answer the cursor question alone, its report followed at
       // the deadline; from then on a lone report is its reply, followed at
@@ -225,6 +230,14 @@ TEST(EditLoop, StopsAndEnds) {
         {5010ms, reply(3, 0)},
         {5020ms, typed("\r")}},
        {"ask at 300", "leave", "stop", "enter", "ask at 600", "line break"}},
+      // The reply to the question before the stop went to the shell: the
+      // one after it is the reply, followed at once, from a fresh row.
+      {"a reply lost across a stop",
+       {{0ms, {ConsoleEvent::Kind::Resize}},
+        {400ms, {ConsoleEvent::Kind::Stop}},
+        {650ms, reply(3, 5)},
+        {700ms, typed("\r")}},
+       {"ask at 300", "leave", "stop", "enter", "ask at 600", "line break", "line break"}},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
