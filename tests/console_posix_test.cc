@@ -1005,6 +1005,30 @@ TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
   }
 }
 
+// `kill %1` ends the program stopped by Ctrl-Z at once, by its SIGTERM,
+// as the shell's SIGCONT after it lets the signal through: the program
+// does not take the terminal's modes again from the background first.
+TEST(Console, KillEndsAStoppedProgram) {
+#ifdef FONTCONV_EMULATOR
+  GTEST_SKIP() << "the shell would start the program without the emulator";
+#else
+  const ScratchFolder folder;
+  Terminal shell(kFontpack, folder, interactive_shell());
+  ASSERT_TRUE(shell.wait_for("$ ")) << shell.shown();
+  shell.type(std::string(kFontpack) + "\r");
+  ASSERT_TRUE(shell.wait_for("Enter PF font file name: ")) << shell.shown();
+  shell.type("ab");
+  ASSERT_TRUE(shell.wait_for("ab")) << shell.shown();
+  shell.type("\x1a");
+  ASSERT_TRUE(shell.wait_for("Stopped")) << shell.shown();
+  shell.type("kill %1; sleep 0.3\r");
+  ASSERT_TRUE(shell.wait_for("Terminated")) << shell.shown();
+  shell.type("exit\r");
+  shell.wait_end();
+  EXPECT_TRUE(shell.settings_restored());
+#endif
+}
+
 // Ctrl-Z stops a program that a script started, run from an interactive
 // shell, and one fg continues it editing, every time: the shell takes the
 // terminal back as soon as the script stops, maybe before the program has

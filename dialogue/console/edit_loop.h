@@ -80,7 +80,9 @@ class EditConsole {
   // hang-up; and the editing modes again, as after a continue.
   virtual void leave_raw() = 0;
   virtual void enter_raw() = 0;
-  // Stops the program as Ctrl-Z does; returns once it is continued.
+  // Stops the program as Ctrl-Z does; returns once it is continued. A
+  // signal that ends the program and came while it was stopped ends it
+  // there, before the editing modes are entered again.
   virtual void stop() = 0;
   // Ends the program by the signal, as if it had not been caught.
   [[noreturn]] virtual void end_by(int signal_number) = 0;

@@ -145,6 +145,12 @@ void SignalGuard::stop() {
     handle(SIGTSTP, on_signal);
   }
   let_through(SIGCONT);
+  // A signal that ends the program and came while it was stopped, as the
+  // SIGTERM that a shell's `kill %1` sends before its SIGCONT, acts now,
+  // with the terminal as found, before raw mode is entered again (from the
+  // background, there, the program would stop again).
+  take_pending();
+  if (caught_end != 0) end_by(caught_end);
   // Continued, the editor draws the answer again at the size the terminal
   // has now, whatever came meanwhile.
   caught_continue = 0;

@@ -43,7 +43,8 @@ class SignalGuard {
   [[noreturn]] void end_by(int signal_number);
 
   // Stops the program as Ctrl-Z does; returns once it is continued, with
-  // the SIGCONT that continued it taken.
+  // the SIGCONT that continued it taken. A signal that ends the program
+  // and came meanwhile ends it here.
   void stop();
 
  private:
