@@ -820,9 +820,9 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
 }
 
 // A drag of the window's edge: a resize every 100 ms, each before the last
-// has settled. Characters typed at the end meanwhile show while the
-// resizes still come, and the answer is followed once they stop, after
-// one question.
+// has settled. The first is asked about at once; characters typed at the
+// end meanwhile show while the resizes still come, and the answer is
+// followed once they stop, after one more question.
 TEST(Console, KeysTypedDuringADragShowAtOnce) {
   const ScratchFolder folder;
   Terminal terminal(kFontpack, folder, {.columns = 60, .rows = 10});
@@ -837,13 +837,20 @@ TEST(Console, KeysTypedDuringADragShowAtOnce) {
   };
   for (int i = 0; i < 3; ++i) drag();
   terminal.type("c");
-  while (resizes < 30 && !terminal.shows_now("abc")) drag();
+  // After the first question, which the prompt and the answer precede.
+  const auto key_shown = [&terminal] {
+    terminal.shows_now("");
+    return terminal.shown_after("\x1b[5n").find('c') != std::string::npos;
+  };
+  while (resizes < 30 && !key_shown()) drag();
   EXPECT_LT(resizes, 30) << "the key showed only after the drag: " << terminal.shown();
-  ASSERT_TRUE(terminal.wait_for("\x1b[6n")) << terminal.shown();
-  // Asked once, when the resizes had stopped for a while.
+  ASSERT_TRUE(terminal.wait_for("\x1b[6n", 2)) << terminal.shown();
+  // Asked once more, when the resizes had stopped for a while.
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(terminal.shows_now("\x1b[6n"));
-  EXPECT_EQ(terminal.count("\x1b[6n"), 1) << terminal.shown();
+  EXPECT_EQ(terminal.count("\x1b[6n"), 2) << terminal.shown();
+  EXPECT_LT(terminal.shown_after("\x1b[5n").find('c'), terminal.shown_after("\x1b[5n").find("\x1b[6n"))
+      << "the first question before the key, the second after it: " << terminal.shown();
   terminal.type("\r\r");
   terminal.wait_end();
   EXPECT_TRUE(shows(terminal.shown(), "Error: File 'abc.pf' not found!"));

@@ -25,8 +25,9 @@ prompt and that answer once, the second prompt and the message that names the
 answer as the file not found.
 
 Every wait is for something the terminal shows, bounded; the one fixed wait is
-the room a resize needs to settle (the program waits 300 ms after the last
-resize signal, then asks the terminal where its cursor is). The programs start
+the room a resize needs to settle (the program asks the terminal where its
+cursor at once after a resize alone, and 300 ms after the last of resizes
+that follow each other closely). The programs start
 with every signal at its default (xterm leaves SIGTTOU ignored otherwise).
 Set TERMINAL_RESIZE_ROWS to a comma-separated list of row numbers to run only
 those, TERMINAL_RESIZE_VERBOSE to show every row's captures,

@@ -162,9 +162,42 @@ class AnswerEditor::Loop {
       keys.erase(keys.begin());
     }
     if (phase_ == Phase::Editing) return apply(keys);
-    // Characters typed at the answer's end are right at any width: they
-    // show at once while a resize settles. Other keys wait for the drawing
-    // that follows it.
+    hold(keys);
+    if (answered && phase_ == Phase::Asking) return on_reply(place);
+    return std::nullopt;
+  }
+
+  // A resize with no other, nor the drawing that followed one, in the
+  // settle time before it is asked about at once. One that follows
+  // another closely, as during a drag of the window's edge (which may
+  // pause as long), is let settle first: a terminal multiplexer may tell
+  // of such a size late, and a terminal may take the next size before a
+  // drawing made meanwhile. A resize while the cursor is asked makes the
+  // reply stale: the cursor is asked again.
+  void on_resize() {
+    const Clock::time_point at = console_.now();
+    const bool alone = !last_resize_ || at - *last_resize_ >= console_.settle_time();
+    last_resize_ = at;
+    // The resizes in a row are counted from the one alone that began them.
+    if (alone) settles_ = 0;
+    const bool too_many = ++settles_ > kMaxSettles;
+    if (alone || too_many || console_.settle_time() == Clock::duration::zero()) {
+      if (too_many) settles_ = 0;
+      ask();
+      return;
+    }
+    const bool was_asking = phase_ == Phase::Asking;
+    phase_ = Phase::Settling;
+    deadline_ = at + console_.settle_time();
+    // The keys held for the stale reply are taken as those typed now.
+    if (was_asking) hold(std::exchange(held_, {}));
+  }
+
+  // Keys while a resize is followed. Characters typed at the answer's end
+  // are right at any width: they show at once while a resize settles.
+  // Other keys, and all while the cursor is asked, wait for the drawing
+  // that follows it.
+  void hold(const std::vector<Key>& keys) {
     std::string typed;
     for (const Key& key : keys) {
       if (phase_ == Phase::Settling && held_.empty() && key.kind == KeyKind::Insert && session_.typing_at_end()) {
@@ -174,17 +207,6 @@ class AnswerEditor::Loop {
       }
     }
     if (!typed.empty()) console_.draw(session_.type_at_end(typed, console_.size().width));
-    if (answered && phase_ == Phase::Asking) return on_reply(place);
-    return std::nullopt;
-  }
-
-  // A resize while the cursor is asked makes the reply stale: the size
-  // settles and the cursor is asked again.
-  void on_resize() {
-    if (phase_ != Phase::Settling) settles_ = 0;
-    phase_ = Phase::Settling;
-    deadline_ = console_.now() + console_.settle_time();
-    if (++settles_ > kMaxSettles || console_.settle_time() == Clock::duration::zero()) ask();
   }
 
   // The newest question's reply: where the cursor is now, if the console
@@ -259,6 +281,7 @@ class AnswerEditor::Loop {
     }
     resuming_ = false;
     phase_ = Phase::Editing;
+    if (last_resize_) last_resize_ = console_.now();
     return apply(std::exchange(held_, {}));
   }
 
@@ -289,6 +312,7 @@ class AnswerEditor::Loop {
   ScreenSize size_;
   Phase phase_ = Phase::Editing;
   Clock::time_point deadline_{};
+  std::optional<Clock::time_point> last_resize_;  // or the drawing that followed it
   int settles_ = 0;        // resizes in a row, each before the last settled
   bool resuming_ = false;  // after a continue the drawing starts afresh, on a row of its own
   std::vector<Key> held_;  // keys typed while a resize is followed, drawn after it

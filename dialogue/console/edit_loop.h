@@ -1,8 +1,9 @@
 // The edit loop, one for every console: keys in, drawings out, a resize
-// followed once it has settled from where the console says its cursor is,
-// and stops, continues and ends acted on between keys. Each console gives
-// its events through EditConsole: a POSIX terminal in raw mode, with its
-// signals, and the Windows console's key events.
+// followed at once (during a drag, once it has settled) from where the
+// console says its cursor is, and stops, continues and ends acted on
+// between keys. Each console gives its events through EditConsole: a
+// POSIX terminal in raw mode, with its signals, and the Windows console's
+// key events.
 #pragma once
 
 #include <chrono>
@@ -31,8 +32,9 @@ inline constexpr Clock::duration kReplyWait = std::chrono::seconds(1);
 // within it, and its reply is then not left for the shell.
 inline constexpr Clock::duration kReplyWaitAtStop = std::chrono::milliseconds(200);
 
-// The most resizes in a row that are let settle; a drag past these is
-// followed where it is.
+// The most resizes in a row that are let settle, counted from the one
+// asked about at once that began them; a drag past these is followed where
+// it is.
 inline constexpr int kMaxSettles = 40;
 
 struct ConsoleEvent {
@@ -71,9 +73,10 @@ class EditConsole {
   // position report followed by a device status report, or the status
   // report alone where the console cannot tell.
   virtual void ask_cursor() = 0;
-  // How long a resize is left to settle before it is followed: a terminal
-  // multiplexer reflows its rows at once but may tell its program of a
-  // size that follows another closely only later, and what is drawn
+  // How long a resize that follows another within this time is left to
+  // settle before it is followed (one alone is followed at once): a
+  // terminal multiplexer reflows its rows at once but may tell its program
+  // of a size that follows another closely only later, and what is drawn
   // meanwhile at the size told lands on rows of another width.
   virtual Clock::duration settle_time() const = 0;
   // The console's modes back as found, as for a stop, an end or a

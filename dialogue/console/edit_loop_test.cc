@@ -127,9 +127,10 @@ TEST(EditLoop, TheEndOfInputFailsTheAnswer) {
   EXPECT_EQ(console.log(), Log{"leave"});
 }
 
-// A resize is followed once no other has come for the settle time, from
+// A resize alone is asked about at once, one that follows another within
+// the settle time once no other has come for it; each is followed from
 // the row the newest question's reply gives.
-TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
+TEST(EditLoop, AResizeIsFollowedFromTheNewestReply) {
   struct FollowCase {
     std::string name;
     std::deque<Scripted> script;
@@ -137,34 +138,45 @@ TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
   };
   const ConsoleEvent resize{ConsoleEvent::Kind::Resize};
   const FollowCase cases[] = {
-      {"one resize", {{100ms, resize}, {450ms, reply(5, 40)}, {500ms, typed("\r")}}, {"ask at 400", "follow from row 4", "line break"}},
-      {"a drag: asked after the last resize",
-       {{100ms, resize}, {300ms, resize}, {500ms, resize}, {850ms, reply(6, 40)}, {900ms, typed("\r")}},
-       {"ask at 800", "follow from row 5", "line break"}},
+      {"one resize", {{100ms, resize}, {150ms, reply(5, 40)}, {500ms, typed("\r")}}, {"ask at 100", "follow from row 4", "line break"}},
+      {"a drag: asked at its first resize, then after the last",
+       {{100ms, resize},
+        {300ms, resize},
+        {320ms, reply(1, 1)},
+        {500ms, resize},
+        {850ms, reply(6, 40)},
+        {900ms, typed("\r")}},
+       {"ask at 100", "ask at 800", "follow from row 5", "line break"}},
+      {"a drag whose first reply came: each reply followed",
+       {{100ms, resize}, {110ms, reply(5, 40)}, {300ms, resize}, {650ms, reply(6, 40)}, {900ms, typed("\r")}},
+       {"ask at 100", "follow from row 4", "ask at 600", "follow from row 5", "line break"}},
+      {"a resize soon after the drawing that followed the last one settles",
+       {{100ms, resize}, {350ms, reply(5, 40)}, {500ms, resize}, {850ms, reply(6, 40)}, {900ms, typed("\r")}},
+       {"ask at 100", "follow from row 4", "ask at 800", "follow from row 5", "line break"}},
       {"no reply: followed a second after the question, without a place",
        {{100ms, resize}, {3000ms, typed("\r")}},
-       {"ask at 400", "line break"}},
+       {"ask at 100", "line break"}},
       {"a report with no status report after it is a key",
        {{100ms, resize},
         {450ms, {ConsoleEvent::Kind::Keys, {Key{KeyKind::CursorReport, 0, 0, 4}}}},
         {460ms, reply(5, 40)},
         {500ms, typed("\r")}},
-       {"ask at 400", "follow from row 4", "line break"}},
+       {"ask at 100", "follow from row 4", "line break"}},
       {"a resize while asked: asked again, the first reply stale",
        {{100ms, resize}, {450ms, resize}, {460ms, reply(1, 1)}, {800ms, reply(7, 40)}, {900ms, typed("\r")}},
-       {"ask at 400", "ask at 750", "follow from row 6", "line break"}},
+       {"ask at 100", "ask at 450", "follow from row 6", "line break"}},
       {"a late reply to a question given up is a key",
        {{100ms, resize},
         {1450ms, reply(1, 1)},
         {1500ms, resize},
         {1860ms, reply(8, 40)},
         {1900ms, typed("\r")}},
-       {"ask at 400", "ask at 1800", "follow from row 7", "line break"}},
+       {"ask at 100", "ask at 1500", "follow from row 7", "line break"}},
       // A question given up is forgotten: a reply that never comes costs
       // one follow, not every one after it.
       {"a lost reply",
        {{100ms, resize}, {1500ms, resize}, {1850ms, reply(8, 40)}, {1900ms, typed("\r")}},
-       {"ask at 400", "ask at 1800", "follow from row 7", "line break"}},
+       {"ask at 100", "ask at 1500", "follow from row 7", "line break"}},
       // Seen to answer the cursor question alone, its report followed at
       // the deadline; from then on a lone report is its reply, followed at
       // once, and one that no question explains is a key.
@@ -175,7 +187,7 @@ TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
         {1850ms, report(6, 40)},
         {1860ms, report(1, 1)},
         {1900ms, typed("\r")}},
-       {"ask at 400", "follow from row 4", "ask at 1800", "follow from row 5", "line break"}},
+       {"ask at 100", "follow from row 4", "ask at 1500", "follow from row 5", "line break"}},
   };
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,20 +200,24 @@ TEST(EditLoop, AResizeIsFollowedOnceSettledFromTheNewestReply) {
   }
 }
 
-// While a resize settles, characters typed at the end show at once; other
-// keys, and characters after them, wait for the drawing that follows.
+// While a resize settles, characters typed at the end show at once, also
+// those held for a question that a resize made stale; other keys, and
+// characters after them, wait for the drawing that follows.
 TEST(EditLoop, KeysWhileAResizeSettles) {
-  ConsoleEvent left{ConsoleEvent::Kind::Keys, {Key{KeyKind::Left}}};
-  ScriptedConsole console({{0ms, typed("ab")},
-                           {100ms, {ConsoleEvent::Kind::Resize}},
-                           {150ms, typed("c")},
-                           {160ms, left},
-                           {170ms, typed("X")},
-                           {200ms, typed("\r")}},
-                          300ms);
-  AnswerEditor editor(console);
-  EXPECT_EQ(editor.edit("P: ").text, "abXc");
-  EXPECT_NE(console.shown().find("abc"), std::string::npos) << "c shows before the follow";
+  const ConsoleEvent resize{ConsoleEvent::Kind::Resize};
+  const ConsoleEvent left{ConsoleEvent::Kind::Keys, {Key{KeyKind::Left}}};
+  const std::deque<Scripted> scripts[] = {
+      {{0ms, typed("ab")}, {50ms, resize}, {100ms, resize}, {150ms, typed("c")}, {160ms, left}, {170ms, typed("X")},
+       {200ms, typed("\r")}},
+      {{0ms, typed("ab")}, {50ms, resize}, {70ms, typed("c")}, {100ms, resize}, {160ms, left}, {170ms, typed("X")},
+       {200ms, typed("\r")}},
+  };
+  for (const std::deque<Scripted>& script : scripts) {
+    ScriptedConsole console(script, 300ms);
+    AnswerEditor editor(console);
+    EXPECT_EQ(editor.edit("P: ").text, "abXc");
+    EXPECT_NE(console.shown().find("abc"), std::string::npos) << "c shows before the follow";
+  }
 }
 
 TEST(EditLoop, StopsAndEnds) {
@@ -229,7 +245,7 @@ TEST(EditLoop, StopsAndEnds) {
         {5000ms, reply(3, 0)},
         {5010ms, reply(3, 0)},
         {5020ms, typed("\r")}},
-       {"ask at 300", "leave", "stop", "enter", "ask at 600", "line break"}},
+       {"ask at 0", "leave", "stop", "enter", "ask at 600", "line break"}},
       // The reply to the question before the stop went to the shell: the
       // one after it is the reply, followed at once, from a fresh row.
       {"a reply lost across a stop",
@@ -237,7 +253,7 @@ TEST(EditLoop, StopsAndEnds) {
         {400ms, {ConsoleEvent::Kind::Stop}},
         {650ms, reply(3, 5)},
         {700ms, typed("\r")}},
-       {"ask at 300", "leave", "stop", "enter", "ask at 600", "line break", "line break"}},
+       {"ask at 0", "leave", "stop", "enter", "ask at 600", "line break", "line break"}},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
