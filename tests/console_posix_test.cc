@@ -59,6 +59,9 @@ struct TerminalOptions {
   // Started by a process that leads the terminal's session and stays, as
   // a shell does, so that the program's end does not hang the terminal up.
   bool under_leader = false;
+  // Under the leader, the program in a process group of its own that has
+  // the terminal, as a shell runs a job, until the leader takes it back.
+  bool own_group = false;
   // Instead of the program, this command (with its arguments), as a shell.
   std::vector<std::string> command = {};
   // Set for the program, in an environment otherwise the test's own.
@@ -100,8 +103,12 @@ class Terminal {
       EXPECT_EQ(::pipe(pipe_ends), 0);
     }
     int status_ends[2] = {-1, -1};
+    int take_back_ends[2] = {-1, -1};
     if (options.under_leader) {
       EXPECT_EQ(::pipe(status_ends), 0);
+    }
+    if (options.own_group) {
+      EXPECT_EQ(::pipe(take_back_ends), 0);
     }
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -132,7 +139,20 @@ class Terminal {
         const pid_t child = ::fork();
         if (child == 0) {
           ::close(status_ends[1]);
+          if (options.own_group) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_IGN);
+            if (::tcsetpgrp(STDIN_FILENO, ::getpid()) != 0) ::_exit(127);
+            ::signal(SIGTTOU, SIG_DFL);
+          }
           exec_program(program, envp.data());
+        }
+        if (options.own_group) {
+          // At a byte from the test, or its end.
+          char byte = 0;
+          if (::read(take_back_ends[0], &byte, 1) < 0) ::_exit(127);
+          ::signal(SIGTTOU, SIG_IGN);
+          if (::tcsetpgrp(STDIN_FILENO, ::getpgrp()) != 0) ::_exit(127);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -156,6 +176,10 @@ class Terminal {
       ::close(status_ends[1]);
       status_ = status_ends[0];
     }
+    if (options.own_group) {
+      ::close(take_back_ends[0]);
+      take_back_ = take_back_ends[1];
+    }
   }
   ~Terminal() {
     if (pid_ > 0 && !ended_) {
@@ -165,6 +189,7 @@ class Terminal {
     if (master_ >= 0) ::close(master_);
     if (piped_ >= 0) ::close(piped_);
     if (status_ >= 0) ::close(status_);
+    if (take_back_ >= 0) ::close(take_back_);
     ::close(slave_);
   }
 
@@ -182,6 +207,26 @@ class Terminal {
   }
 
   void signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+  // The process group that has the terminal.
+  pid_t foreground() const {
+    pid_t group = -1;
+    ::ioctl(master_, TIOCGPGRP, &group);
+    return group;
+  }
+
+  // Under a leader, with the program in a group of its own: the leader
+  // takes the terminal back, as a shell does after its job stops. True
+  // once it has.
+  bool take_terminal_back() {
+    if (::write(take_back_, "x", 1) != 1) return false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (foreground() != pid_) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      read_some(1);
+    }
+    return true;
+  }
 
   // Waits until the program has stopped, 5 s at most.
   bool wait_stopped() {
@@ -357,6 +402,7 @@ class Terminal {
   int slave_ = -1;
   int piped_ = -1;
   int status_ = -1;  // the leader's pipe, under a leader
+  int take_back_ = -1;  // the pipe that has the leader take the terminal back
   pid_t pid_ = -1;
   bool ended_ = false;
   termios before_{};
@@ -1007,6 +1053,9 @@ TEST(Console, SignalsActAtOnceWhileAReplyIsAwaited) {
     terminal.type("\x1b[3;5R\x1b[0n\r\r");
     ASSERT_TRUE(terminal.wait_for("Error: File 'ab.pf' not found!")) << terminal.shown();
     EXPECT_TRUE(terminal.shown_after("\x1b[6n", 2).starts_with("\x1b[5n\r\n")) << terminal.shown();
+    // The continue that ended the program's own stop is taken with it: the
+    // cursor is asked once after fg.
+    EXPECT_EQ(terminal.count("\x1b[6n"), 2) << terminal.shown();
     terminal.type("exit\r");
     terminal.wait_end();
   }
@@ -1144,6 +1193,24 @@ TEST(Console, AFaultRestoresTheTerminal) {
     EXPECT_TRUE(terminal.settings_restored());
   }
   ::setrlimit(RLIMIT_CORE, &before);
+}
+
+// A signal that ends the program when a shell has taken the terminal back
+// from it, as from a job under a script stopped by Ctrl-Z: the program
+// puts the terminal's modes back from the background, where no SIGTTOU
+// stops it, and ends by the signal.
+TEST(Console, AnEndInTheBackgroundRestoresTheTerminal) {
+  const ScratchFolder folder;
+  Terminal terminal(kFontpack, folder, {.under_leader = true, .own_group = true});
+  ASSERT_TRUE(terminal.wait_for("Enter PF font file name: "));
+  terminal.type("ab");
+  ASSERT_TRUE(terminal.wait_for("ab"));
+  const pid_t program = terminal.foreground();
+  ASSERT_TRUE(terminal.take_terminal_back());
+  ::kill(program, SIGTERM);
+  const int status = terminal.wait_end();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << described(status);
+  EXPECT_TRUE(terminal.settings_restored());
 }
 
 // Lines pasted at a terminal beyond the program's answers are the shell's:

@@ -162,6 +162,19 @@ TEST(EditLoop, AResizeIsFollowedFromTheNewestReply) {
         {460ms, reply(5, 40)},
         {500ms, typed("\r")}},
        {"ask at 100", "follow from row 4", "line break"}},
+      {"a key between the report and the status report: answered, with no place",
+       {{100ms, resize},
+        {150ms, {ConsoleEvent::Kind::Keys, {Key{KeyKind::CursorReport, 0, 5, 40}, Key{KeyKind::Home}, Key{KeyKind::StatusReport}}}},
+        {500ms, typed("\r")}},
+       {"ask at 100", "line break"}},
+      {"a resize asked about where it is after too many in a row",
+       [] {
+         std::deque<Scripted> script;
+         for (int i = 1; i <= 50; ++i) script.push_back({i * 100ms, {ConsoleEvent::Kind::Resize}});
+         script.push_back({7000ms, typed("\r")});
+         return script;
+       }(),
+       {"ask at 100", "ask at 4100", "ask at 5300", "line break"}},
       {"a resize while asked: asked again, the first reply stale",
        {{100ms, resize}, {450ms, resize}, {460ms, reply(1, 1)}, {800ms, reply(7, 40)}, {900ms, typed("\r")}},
        {"ask at 100", "ask at 450", "follow from row 6", "line break"}},
