@@ -155,13 +155,17 @@ void use_utf8_console() {
 
 // Raw key events in, and the drawing's text broken into rows by the
 // console's autowrap, as one line that a console reflowing on a resize
-// takes along whole; false on a console that refuses these modes.
+// takes along whole; false on a console that refuses these modes. The
+// modes found are those at the first entry: entered again without the
+// modes put back in between, the console's modes are the program's own.
 bool enter_key_mode() {
-  if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
-      ::GetConsoleMode(output_handle(), &saved.output_mode) == 0) {
-    return false;
+  if (::InterlockedCompareExchange(&saved.modes_changed, 1, 1) == 0) {
+    if (::GetConsoleMode(input_handle(), &saved.input_mode) == 0 ||
+        ::GetConsoleMode(output_handle(), &saved.output_mode) == 0) {
+      return false;
+    }
+    ::InterlockedExchange(&saved.modes_changed, 1);
   }
-  ::InterlockedExchange(&saved.modes_changed, 1);
   // Ctrl-C stays a signal to the control handler; mouse selection stays.
   const DWORD keys = ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
                      (saved.input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
