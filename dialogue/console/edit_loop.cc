@@ -176,6 +176,8 @@ class AnswerEditor::Loop {
   // reply stale: the cursor is asked again.
   void on_resize() {
     const Clock::time_point at = console_.now();
+    // A terminal that cuts its rows holds the cursor within each width.
+    session_.resized(console_.size().width);
     const bool alone = !last_resize_ || at - *last_resize_ >= console_.settle_time();
     last_resize_ = at;
     // The resizes in a row are counted from the one alone that began them.

@@ -35,6 +35,8 @@ class EditSession {
   // is the characters that went in, at the cursor, right at any width.
   // `width`: the terminal's width as they are typed.
   Drawing type_at_end(std::string_view bytes, std::size_t width);
+  // The terminal took `width` while a resize is not yet followed.
+  void resized(std::size_t width) { screen_.resized(width); }
   // The whole answer and one line break.
   Drawing finish(ScreenSize size) { return screen_.finish(editor_, size); }
   // The terminal's cursor is at the start of a fresh line.

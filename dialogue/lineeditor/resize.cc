@@ -37,20 +37,26 @@ void ResizeEvidence::typed_at_end(Position from, std::size_t drawn_width, std::s
 }
 
 Position ResizeEvidence::cut_place(std::size_t split, std::size_t width) const {
-  // A terminal that cuts its rows holds the cursor within a narrower
-  // width; at the same width a wrap still pending stays so.
+  // A terminal that cuts its rows holds the cursor within each width it
+  // takes; a wrap still pending stays pending, on the new last column.
   Position at = *typed_from;
   std::size_t was = typed_from_width;
+  const auto take = [&](std::size_t new_width) {
+    new_width = std::max<std::size_t>(new_width, 1);
+    if (new_width == was) return;
+    at.column = at.column >= was ? new_width : std::min(at.column, new_width - 1);
+    was = new_width;
+  };
   std::size_t n = 0;
   for (const Typed& part : typed) {
+    // A width the terminal passed through before the split.
+    if (part.text.empty() && n < split) take(part.width);
     for (std::size_t i = 0; i < part.text.size(); i += char_length(part.text, i), ++n) {
-      const std::size_t at_width = n < split ? std::max<std::size_t>(part.width, 1) : width;
-      if (at_width != was) at.column = std::min(at.column, at_width - 1);
-      was = at_width;
-      at = advance(at, std::string_view(part.text).substr(i, char_length(part.text, i)), at_width);
+      take(n < split ? part.width : width);
+      at = advance(at, std::string_view(part.text).substr(i, char_length(part.text, i)), was);
     }
   }
-  if (width != was) at.column = std::min(at.column, width - 1);
+  take(width);
   return {at.row, std::min(at.column, width - 1)};
 }
 

@@ -94,7 +94,8 @@ struct ResizeEvidence {
 
   // Characters typed at the end, at the cursor `from` (its row counted
   // from the line's first) of a drawing at `drawn_width`, the terminal
-  // `width` wide as far as the program knows.
+  // `width` wide as far as the program knows; none for a width the
+  // terminal took.
   void typed_at_end(Position from, std::size_t drawn_width, std::string_view text, std::size_t width);
   // The terminal's line as a terminal has it that keeps the blank cells
   // at the end of a row whose next character, a wide one, did not fit

@@ -244,6 +244,12 @@ Drawing Screen::type_at_end(const LineEditor& /*editor*/, std::string_view typed
   return out;
 }
 
+void Screen::resized(std::size_t width) {
+  if (width_ == 0) return;
+  const Position cursor = frame_.cursor();
+  evidence_.typed_at_end({view_.above.size() + cursor.row, cursor.column}, width_, {}, width);
+}
+
 Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   Drawing out;
   if (width_ == 0) out = redraw(editor, size);

@@ -67,6 +67,10 @@ class Screen {
   // width then.
   Drawing type_at_end(const LineEditor& editor, std::string_view typed, std::size_t width);
 
+  // The terminal took `width` before a resize is followed: a terminal that
+  // cuts its rows holds the cursor within each width it passes through.
+  void resized(std::size_t width);
+
   // Shows the whole answer, its rows from the scrollback's on, and ends it
   // with one line break.
   Drawing finish(const LineEditor& editor, ScreenSize size);

@@ -62,6 +62,8 @@ class Typing {
     for (const char c : bytes) editor_.apply({KeyKind::Insert, static_cast<std::uint8_t>(c)});
     return shown(screen_.type_at_end(editor_, std::string_view(editor_.text()).substr(before), width));
   }
+  // The terminal took `width` before the resize is followed.
+  void resized(std::size_t width) { screen_.resized(width); }
   std::string finish() { return shown(screen_.finish(editor_, size_)); }
   const std::string& last() const { return last_; }
   const Screen& screen() const { return screen_; }
@@ -369,6 +371,26 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   EXPECT_EQ(typed({5, 9}), "H5 \"P> abcdefghXY\" J");
   // Reflowed: 13 characters at 10 columns, the cursor on the second row.
   EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" J");
+
+  // A terminal that cuts its rows holds the cursor within each width it
+  // passes through: narrowed to 20 columns and widened to 90 before the
+  // resize is followed, the cursor stays in column 19.
+  Typing through("P> ", {80, 24});
+  through.paste(std::string(100, 'a'));
+  through.resized(20);
+  EXPECT_EQ(through.follow({90, 24}, CursorPlace{5, 19}), "H4 \"P> " + std::string(100, 'a') + "\" J");
+
+  // A wrap still pending when the terminal took a narrower width stays
+  // pending there: the next character goes on the next row.
+  Typing pending("P> ", {10, 24});
+  pending.paste("abcde");
+  pending.type_at_end("fg", 10);
+  pending.resized(8);
+  pending.type_at_end("h", 8);
+  const Readings readings = pending.screen().readings({6, 24});
+  EXPECT_EQ(readings.cut_rows, 1U);
+  EXPECT_EQ(readings.cut_column, 1U);
+  EXPECT_EQ(pending.follow({6, 24}, CursorPlace{5, 1}), "H4 \"P> abcdefgh\" J");
 
   // Typed through two resizes, 80 to 57 to 33 columns: no character went
   // in at 80, so none puts a cursor cut to 33 columns on the first row's
