@@ -6,7 +6,7 @@ usage: slow_link_test.py FONTPACK [EMULATOR...]
 slow_link_relay.py stands between tmux and the program and delays every byte
 300 ms each way, and the window size as long: keys typed around a resize are
 drawn by a program that does not know of it yet, in a terminal that has
-already laid its rows out anew. The row runs as terminal_resize_test.py runs
+already laid its rows out anew. Each row runs as terminal_resize_test.py runs
 its rows, beside the stand-in that only echoes through the same relay, and is
 judged the same way; after Enter, Enter the whole transcript must show the
 prompt once, followed by the answer in full and the next prompt.
@@ -27,11 +27,44 @@ RELAY = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__))
 # the terminal has laid the rows out anew and before the program learns why.
 # (At 33 columns the reply's column tells a terminal that reflows from one
 # that cuts its rows.)
-ROW = resize.Row('keys typed while a resize is on its way', '80x24', 2, 60, ['keys:20', '0.05', '33x24'])
+ROWS = [
+    resize.Row('keys typed while a resize is on its way', '80x24', 2, 60, ['keys:20', '0.05', '33x24']),
+    resize.Row('keys typed 10 ms apart, then wider', '33x24', 2, 40, ['keys:40@10', '0.2', '60x24']),
+]
 # Every wait is three times as long: after a resize the size, the program's
 # question, the terminal's reply and the drawing each cross the link, and the
 # screen stands still meanwhile.
 SLOW = 3
+
+
+def run_row(row, fontpack, emulator, slow, work):
+    """Runs one row beside the stand-in and returns its problems, printing them."""
+    pool = concurrent.futures.ThreadPoolExecutor(2)
+    try:
+        alone, with_fontpack = (
+            pool.submit(resize.run_once, resize.Tmux, row, program, is_fontpack, slow, work, RELAY)
+            for program, is_fontpack in ((resize.STAND_IN, False), (emulator + [fontpack], True)))
+        alone, with_fontpack = alone.result(), with_fontpack.result()
+    finally:
+        pool.shutdown(wait=False, cancel_futures=True)
+        with resize.OPEN_LOCK:
+            for term in list(resize.OPEN):
+                term.close()
+    problems = alone.problems + resize.judge('tmux', resize.Tmux.shows, row, alone, with_fontpack)
+    transcript = resize.joined(with_fontpack.after)
+    count = transcript.count(resize.PROMPT_JOINED)
+    if count != 1:
+        problems.append(f'after Enter, Enter the transcript shows the prompt {count} times')
+    if resize.PROMPT_JOINED + with_fontpack.answer + 'EnterFNTfilename:' not in transcript:
+        problems.append('after Enter, Enter the transcript shows no prompt followed by the answer in full')
+    if problems:
+        print(f'FAILED: tmux: {row.name}: ' + '; '.join(problems))
+        resize.print_rows('the terminal alone, history and screen', alone.rows)
+        resize.print_rows('fontpack, history and screen', with_fontpack.rows)
+        resize.print_rows('fontpack after Enter, Enter', with_fontpack.after)
+    else:
+        print(f'ok: tmux: {row.name}')
+    return problems
 
 
 def main():
@@ -44,34 +77,12 @@ def main():
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, lambda *args: sys.exit(3))
     work = tempfile.mkdtemp(prefix='slow-link-')
-    pool = concurrent.futures.ThreadPoolExecutor(2)
     try:
-        alone, with_fontpack = (
-            pool.submit(resize.run_once, resize.Tmux, ROW, program, is_fontpack, slow, work, RELAY)
-            for program, is_fontpack in ((resize.STAND_IN, False), (emulator + [fontpack], True)))
-        alone, with_fontpack = alone.result(), with_fontpack.result()
+        failed = sum(1 for row in ROWS if run_row(row, fontpack, emulator, slow, work))
     finally:
-        pool.shutdown(wait=False, cancel_futures=True)
-        with resize.OPEN_LOCK:
-            for term in list(resize.OPEN):
-                term.close()
         shutil.rmtree(work, ignore_errors=True)
-    problems = alone.problems + resize.judge('tmux', resize.Tmux.shows, ROW, alone, with_fontpack)
-    transcript = resize.joined(with_fontpack.after)
-    count = transcript.count(resize.PROMPT_JOINED)
-    if count != 1:
-        problems.append(f'after Enter, Enter the transcript shows the prompt {count} times')
-    if resize.PROMPT_JOINED + with_fontpack.answer + 'EnterFNTfilename:' not in transcript:
-        problems.append('after Enter, Enter the transcript shows no prompt followed by the answer in full')
-    if problems:
-        print(f'FAILED: tmux: {ROW.name}: ' + '; '.join(problems))
-        resize.print_rows('the terminal alone, history and screen', alone.rows)
-        resize.print_rows('fontpack, history and screen', with_fontpack.rows)
-        resize.print_rows('fontpack after Enter, Enter', with_fontpack.after)
-    else:
-        print(f'ok: tmux: {ROW.name}')
-    print(f'slow link: {0 if problems else 1} passed, {1 if problems else 0} failed')
-    sys.exit(1 if problems else 0)
+    print(f'slow link: {len(ROWS) - failed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == '__main__':

@@ -65,7 +65,7 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # itself), and the steps: 'WxH' resizes (and pauses 30 ms), a number pauses
 # that many seconds, 'settle' waits for the terminal to settle as after the
 # last step, 'keys:N' types N more keys (uppercase, so they stand out), one
-# every 15 ms while the steps after it run, 'type:TEXT' types TEXT in one
+# every 15 ms ('keys:N@MS': every MS ms) while the steps after it run, 'type:TEXT' types TEXT in one
 # write once the keys before it are typed, 'key:Home', 'key:End' and
 # 'key:Delete' press that key then, and 'typed:N' waits until N of these
 # writes and keys have gone in all. The answer
@@ -763,9 +763,10 @@ def run_once(make_terminal, row, program, is_fontpack, slow, work, relay=()):
         last_size, resized_at = (cols, rows), time.monotonic()
         for step in row.steps:
             if step.startswith('keys:'):
-                extra = answer_of(int(step[5:])).upper()
+                count, _, every = step[5:].partition('@')
+                extra = answer_of(int(count)).upper()
                 answer.type(extra)
-                keys.add(extra, 0.015)
+                keys.add(extra, int(every or 15) / 1000)
             elif step.startswith('type:'):
                 answer.type(step[5:])
                 keys.add_text(step[5:])
