@@ -90,6 +90,10 @@ class ScreenGrid {
       case DrawKind::ToColumn:
         column_ = std::min(op.count, width_ - 1);
         break;
+      case DrawKind::Left:
+        if (op.count > column_) fault = "a move left past the row's start";
+        column_ -= std::min(op.count, column_);
+        break;
     }
     pending_wrap_ = false;
     return fault;

@@ -269,6 +269,9 @@ void draw(const Drawing& drawing) {
     } else if (op.kind == DrawKind::Up) {
       at.Y = static_cast<SHORT>(static_cast<std::size_t>(at.Y) > count ? at.Y - static_cast<SHORT>(count) : 0);
       ::SetConsoleCursorPosition(out, at);
+    } else if (op.kind == DrawKind::Left) {
+      at.X = static_cast<SHORT>(static_cast<std::size_t>(at.X) > count ? at.X - static_cast<SHORT>(count) : 0);
+      ::SetConsoleCursorPosition(out, at);
     } else if (op.kind == DrawKind::Down) {
       const std::size_t bottom = static_cast<std::size_t>(info.dwSize.Y) - 1;
       at.Y = static_cast<SHORT>(std::min(static_cast<std::size_t>(at.Y) + count, bottom));

@@ -91,6 +91,10 @@ std::string terminal_bytes(const lineeditor::Drawing& drawing) {
       case DrawKind::Down:
         sequence(op.count, 'B');
         break;
+      case DrawKind::Left:
+        if (op.count == 1) out += '\b';
+        else sequence(op.count, 'D');
+        break;
       case DrawKind::ToColumn:
         // From the row's start, as every terminal counts a move forward
         // alike; some count an absolute column from 0.

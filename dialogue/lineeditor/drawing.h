@@ -21,6 +21,7 @@ enum class DrawKind {
   Up,               // `count` rows up, in the same column
   Down,             // `count` rows down, in the same column, never scrolling
   ToColumn,         // to column `count` of the row, counted from 0
+  Left,             // `count` columns left, in the same row
 };
 
 struct DrawOp {

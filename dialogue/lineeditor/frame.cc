@@ -25,7 +25,14 @@ void Frame::unknown(std::size_t rows, std::size_t width) {
 void Frame::move(Drawing& out, Position to) {
   if (to.row < cursor_.row) out.push_back({DrawKind::Up, cursor_.row - to.row});
   if (to.row > cursor_.row) out.push_back({DrawKind::Down, to.row - cursor_.row});
-  if (to.column != cursor_.column || wrap_pending_) out.push_back({DrawKind::ToColumn, to.column});
+  // One column back is a move left, where the terminal has the cursor
+  // now: after the space written past a full row, before it whether the
+  // terminal wrapped it onto the next row or, already wider, did not.
+  if (to.row == cursor_.row && to.column + 1 == cursor_.column && !wrap_pending_) {
+    out.push_back({DrawKind::Left, 1});
+  } else if (to.column != cursor_.column || wrap_pending_) {
+    out.push_back({DrawKind::ToColumn, to.column});
+  }
   cursor_ = to;
   wrap_pending_ = false;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // A drawing as a line of its operations: the text in quotes, K for erasing
 // to the end of the row, J to the end of the screen, NL, H3 for the first column of screen row 3,
-// A2 and B2 for two rows up and down, C5 for column 5.
+// A2 and B2 for two rows up and down, C5 for column 5, D1 for one column left.
 std::string shown(const Drawing& drawing) {
   std::string out;
   for (const DrawOp& op : drawing) {
@@ -27,6 +27,7 @@ std::string shown(const Drawing& drawing) {
       case DrawKind::Up: out.append("A").append(std::to_string(op.count)); break;
       case DrawKind::Down: out.append("B").append(std::to_string(op.count)); break;
       case DrawKind::ToColumn: out.append("C").append(std::to_string(op.count)); break;
+      case DrawKind::Left: out.append("D").append(std::to_string(op.count)); break;
     }
   }
   return out;
@@ -93,13 +94,13 @@ TEST(Screen, EachKeyWritesOnlyWhatChanged) {
   EXPECT_EQ(typing.type("a").last(), "\"a\"");
   // One that ends a row has a space after it that the terminal wraps onto
   // the next row, where the cursor then stands.
-  EXPECT_EQ(typing.type("b").last(), "\"b \" C0");
+  EXPECT_EQ(typing.type("b").last(), "\"b \" D1");
   EXPECT_EQ(typing.type("cdefgh").last(), "\"h\"");
   // A move of the cursor writes only the move.
   EXPECT_EQ(typing.key({KeyKind::Home}).last(), "A2 C3");
   EXPECT_EQ(typing.key({KeyKind::End}).last(), "B2 C1");
   // A character shorter: the cursor's space takes its place.
-  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "C0 \" \" C0");
+  EXPECT_EQ(typing.key({KeyKind::Backspace}).last(), "D1 \" \" D1");
   // Off the end, the cursor's space is erased.
   EXPECT_EQ(typing.key({KeyKind::Left}).last(), "K A1 C4");
   // An insertion writes from there to the end, a deletion also erases what
@@ -135,7 +136,7 @@ TEST(Screen, WideCharactersTakeTwoColumnsAndWrapWhole) {
   // A combining mark takes no column.
   EXPECT_EQ(Typing("P>", {6, 5}).paste("e\xcc\x81").last(), "\"e\xcc\x81\"");
   // A wide character that ends at the margin puts the cursor on the next row.
-  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "\"ab\xe6\xbc\xa2 \" C0");
+  EXPECT_EQ(Typing("P>", {6, 5}).paste("ab\xe6\xbc\xa2").last(), "\"ab\xe6\xbc\xa2 \" D1");
 }
 
 TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
@@ -167,7 +168,7 @@ TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
 TEST(Screen, TinyTerminalsShowTheCursorsRow) {
   // One row: the cursor's row alone, here its space after "P>a", "bcd".
   Typing one_row("P>", {3, 1});
-  EXPECT_EQ(one_row.type("abcd").last(), "\"d \" C0");
+  EXPECT_EQ(one_row.type("abcd").last(), "\"d \" D1");
   EXPECT_EQ(one_row.key({KeyKind::Home}).last(), "\"P>a\" C2");
   // One column: a character a row.
   Typing one_column("P>", {1, 0});
@@ -294,7 +295,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   Typing back("P> ", {5, 24});
   back.paste("abcdefg");
   back.follow({3, 24}, CursorPlace{2, 1});
-  EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" J C0");
+  EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" J D1");
   // A shorter screen still shows the cursor.
   EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg\" J");
   // Keys after a resize are drawn at the new width from the new first row.
@@ -333,7 +334,7 @@ TEST(Screen, AReflowMayKeepTheCellAWideCharacterLeftBlank) {
 TEST(Screen, AHeightAloneChangedGoesUpTheCursorsRows) {
   Typing typing("P> ", {5, 24});
   typing.paste("abcdefg");
-  EXPECT_EQ(typing.follow({5, 10}, CursorPlace{7, 3}), "H5 \"P> abcdefg \" J C0");
+  EXPECT_EQ(typing.follow({5, 10}, CursorPlace{7, 3}), "H5 \"P> abcdefg \" J D1");
 }
 
 // 97 characters at 80 columns, then 40: the cursor's column is 17 both ways,
@@ -413,8 +414,8 @@ TEST(Screen, AKeyTypedIntoTheLastColumnLeavesTheCursorOnItsRow) {
     EXPECT_EQ(typing.type_at_end("b", 5), "\"b\"");
     return typing.follow({5, 10}, reply);
   };
-  EXPECT_EQ(typed(CursorPlace{7, 4}), "H7 \"P> ab \" J C0");
-  EXPECT_EQ(typed(std::nullopt), "C0 \"P> ab \" J C0");
+  EXPECT_EQ(typed(CursorPlace{7, 4}), "H7 \"P> ab \" J D1");
+  EXPECT_EQ(typed(std::nullopt), "C0 \"P> ab \" J D1");
 }
 
 // Where the terminal put the drawing bounds what a follow writes: no line
@@ -452,7 +453,7 @@ TEST(Screen, RowsTypedAfterAFollowScrollTheLinesAboveFirst) {
   // fifth scrolls the prompt's row off, and Home writes it again.
   Typing typing("P> ", {5, 24});
   typing.paste("ab");
-  EXPECT_EQ(typing.follow({5, 4}, CursorPlace{2, 0}), "H1 \"P> ab \" J C0");
+  EXPECT_EQ(typing.follow({5, 4}, CursorPlace{2, 0}), "H1 \"P> ab \" J D1");
   typing.type("cdefghijkl");
   EXPECT_EQ(typing.key({KeyKind::Home}).last(), "K A3 C3");
   typing.key({KeyKind::End}).type("mnopq");
