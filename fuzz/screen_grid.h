@@ -8,17 +8,25 @@
 // it; a space and a blank cell are the same. A wide character takes two
 // cells, one in a grid one column wide. The rows are counted from the
 // first row of the scrollback, so a row keeps its number as the screen
-// scrolls.
+// scrolls. A row the autowrap went on from is joined to the next: the two
+// are one line, until the row is erased from its first column.
+//
+// A resize does what the terminals do (see resize()): one that cuts its
+// rows, as xterm does, keeps each row's cells, those past a narrower width
+// hidden until it is wider again; one that reflows, as tmux does, lays each
+// line out again at the new width.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dialogue/lineeditor/drawing.h"
 #include "dialogue/lineeditor/line_editor.h"
+#include "dialogue/lineeditor/resize.h"
 
 namespace lineeditor {
 
@@ -46,7 +54,7 @@ class ScreenGrid {
         end += length;
       }
       write(std::string_view(row).substr(0, end));
-      next_row();
+      next_row(false);
     }
   }
 
@@ -54,25 +62,32 @@ class ScreenGrid {
   // characters or an erase while a wrap is pending (terminals and the
   // Windows console put those in different places), a move below the
   // screen, or one above its top, into rows that have gone to the
-  // scrollback. The operation is carried out anyway, as far as the screen
-  // goes.
+  // scrollback, or a row above the guarded ones written (see guard()).
+  // The operation is carried out anyway, as far as the screen goes.
   const char* apply(const DrawOp& op) {
     const char* fault = nullptr;
     const std::size_t row_on_screen = row_ - top_;
     switch (op.kind) {
       case DrawKind::Text:
         if (pending_wrap_) fault = "text while a wrap is pending";
+        if (row_ < guard_ && !op.text.empty()) fault = "a row above the guarded ones was written";
         write(op.text);
         return fault;
       case DrawKind::EraseRow:
       case DrawKind::EraseBelow:
         if (pending_wrap_) fault = "an erase while a wrap is pending";
+        if (row_ < guard_) fault = "a row above the guarded ones was erased";
         erase_row(row_, column_);
-        if (op.kind == DrawKind::EraseBelow && rows_.size() > row_ + 1) rows_.resize(row_ + 1);
+        if (op.kind == DrawKind::EraseBelow && row_ + 1 < top_ + height_) {
+          // The rows below are emptied: the cursor's is joined to them no
+          // more.
+          if (rows_.size() > row_ + 1) rows_.resize(row_ + 1);
+          if (row_ < rows_.size()) rows_[row_].joined = false;
+        }
         pending_wrap_ = false;
         return fault;
       case DrawKind::NewLine:
-        next_row();
+        next_row(false);
         break;
       case DrawKind::ToRow:
         if (op.count >= height_) fault = "a move to a row below the screen";
@@ -115,7 +130,7 @@ class ScreenGrid {
         join(bytes);
         continue;
       }
-      if (pending_wrap_ || column_ + columns > width_) next_row();
+      if (pending_wrap_ || column_ + columns > width_) next_row(true);
       for (std::size_t i = 0; i < columns; ++i) unhalve(row_, column_ + i);
       Cell& head = cell_at(row_, column_);
       head.text = bytes == " " ? std::string() : std::string(bytes);
@@ -129,29 +144,86 @@ class ScreenGrid {
     }
   }
 
+  // Takes a new size as a terminal does, the height first:
+  // - A shorter screen drops rows below the cursor's from its bottom, then
+  //   scrolls rows into the scrollback from its top, as few as keep the
+  //   cursor's row on it; a taller one takes rows back from the
+  //   scrollback, as many as it has, onto its top.
+  // - Cut: each row keeps its cells; those past a narrower width are
+  //   hidden, and show again when it is wider, as far as xterm keeps them:
+  //   on the screen up to the narrower width rounded up to a multiple of
+  //   4, in the scrollback all. An erase blanks no hidden cell, and a row
+  //   that the screen scrolls up onto its bottom has the hidden cells of
+  //   the one that left its top, whose room xterm takes for it. The
+  //   cursor stays, held within the width; a pending wrap is dropped.
+  // - Rewrap: each line, the rows joined by the autowrap, is laid out
+  //   again at the new width from its first row, its cells as they were
+  //   written (a column a wide character skipped is left out if nothing
+  //   was ever written there), and the screen is the last rows of all,
+  //   the blank rows at its bottom included. The cursor goes with the
+  //   character it was on; after the end of its row's cells, to its
+  //   line's end, where a wrap is pending when that fills the last row.
+  //   A row that guard() protects stays protected, with its line.
+  void resize(std::size_t width, std::size_t height, Reflow reflow) {
+    width = std::max<std::size_t>(width, 1);
+    height = std::max<std::size_t>(height, 1);
+    if (height < height_) {
+      const std::size_t screen_end = top_ + height;
+      if (row_ >= screen_end) top_ += row_ + 1 - screen_end;
+      if (rows_.size() > top_ + height) rows_.resize(top_ + height);
+    } else {
+      const std::size_t back = std::min(height - height_, top_);
+      top_ -= back;
+    }
+    height_ = height;
+    if (width != width_) {
+      if (reflow == Reflow::Cut) {
+        cut(width);
+      } else {
+        rewrap(width);
+      }
+    }
+  }
+
+  // Rows before `row` are protected: writing or erasing any of them is a
+  // fault, and they keep their lines' place through a reflow.
+  void guard(std::size_t row) { guard_ = row; }
+  std::size_t guarded() const { return guard_; }
+
   std::size_t width() const { return width_; }
   std::size_t height() const { return height_; }
   std::size_t top() const { return top_; }  // the screen's first row
   std::size_t cursor_row() const { return row_; }
   std::size_t cursor_column() const { return column_; }
   bool wrap_pending() const { return pending_wrap_; }
+  // Where the terminal says its cursor is: its row on the screen and its
+  // column. While a wrap is pending tmux says the column after the last,
+  // xterm the last.
+  CursorPlace reply(Reflow terminal) const {
+    return {row_ - top_, column_ + (pending_wrap_ && terminal == Reflow::Rewrap ? 1 : 0)};
+  }
   // The rows that may hold anything: those after them are blank.
   std::size_t rows() const { return rows_.size(); }
+  // Whether the autowrap went on from the row to the next.
+  bool joined(std::size_t row) const { return row < rows_.size() && rows_[row].joined; }
 
+  // A cell as shown: past the width, a blank.
   const Cell& cell(std::size_t row, std::size_t column) const {
     static const Cell kBlank;
-    if (row >= rows_.size() || column >= rows_[row].size()) return kBlank;
-    return rows_[row][column];
+    if (row >= rows_.size() || column >= width_ || column >= rows_[row].cells.size()) return kBlank;
+    return rows_[row].cells[column];
   }
   bool same_row(std::size_t row, const ScreenGrid& other, std::size_t other_row) const {
-    for (std::size_t column = 0; column < width_; ++column) {
+    for (std::size_t column = 0; column < std::max(width_, other.width_); ++column) {
       if (!(cell(row, column) == other.cell(other_row, column))) return false;
     }
     return true;
   }
   bool blank_row(std::size_t row) const {
-    if (row >= rows_.size()) return true;
-    return std::all_of(rows_[row].begin(), rows_[row].end(), [](const Cell& c) { return c.blank(); });
+    for (std::size_t column = 0; column < width_; ++column) {
+      if (!cell(row, column).blank()) return false;
+    }
+    return true;
   }
   // A row as it reads, a blank as a space, without the blanks at its end.
   std::string row_text(std::size_t row) const {
@@ -164,17 +236,39 @@ class ScreenGrid {
   }
 
  private:
-  void next_row() {
+  struct Row {
+    std::vector<Cell> cells;  // as far as written, hidden ones included
+    bool joined = false;
+  };
+
+  // To the start of the next row, scrolling at the screen's bottom; by the
+  // autowrap, the row is joined to the next.
+  void next_row(bool wrapped) {
+    if (wrapped) row_at(row_).joined = true;
     pending_wrap_ = false;
     column_ = 0;
-    if (row_ + 1 == top_ + height_) ++top_;
+    if (row_ + 1 == top_ + height_) {
+      // The new row has what the row that left the top hid, blanks before.
+      const std::vector<Cell>& left = row_at(top_).cells;
+      if (left.size() > width_) {
+        std::vector<Cell> hidden(width_);
+        hidden.insert(hidden.end(), left.begin() + static_cast<std::ptrdiff_t>(width_), left.end());
+        row_at(row_ + 1).cells = std::move(hidden);
+      }
+      ++top_;
+    }
     ++row_;
   }
 
-  Cell& cell_at(std::size_t row, std::size_t column) {
+  Row& row_at(std::size_t row) {
     if (rows_.size() <= row) rows_.resize(row + 1);
-    if (rows_[row].size() <= column) rows_[row].resize(column + 1);
-    return rows_[row][column];
+    return rows_[row];
+  }
+
+  Cell& cell_at(std::size_t row, std::size_t column) {
+    std::vector<Cell>& cells = row_at(row).cells;
+    if (cells.size() <= column) cells.resize(column + 1);
+    return cells[column];
   }
 
   // A cell about to be written over, or erased, takes the whole of a wide
@@ -187,9 +281,20 @@ class ScreenGrid {
     }
   }
 
+  // Erases from `from` to the row's end. From its first column the row is
+  // emptied, and neither it nor the row before is joined to the next any
+  // more; from further on its cells are blanked and kept, as tmux keeps
+  // them: they are still the line's when it is reflowed.
   void erase_row(std::size_t row, std::size_t from) {
     unhalve(row, from);
-    if (row < rows_.size() && rows_[row].size() > from) rows_[row].resize(from);
+    if (from == 0 && row > 0 && row - 1 < rows_.size()) rows_[row - 1].joined = false;
+    if (row >= rows_.size()) return;
+    std::vector<Cell>& cells = rows_[row].cells;
+    if (from == 0) {
+      if (cells.size() <= width_) cells.clear();
+      rows_[row].joined = false;
+    }
+    for (std::size_t column = from; column < cells.size() && column < width_; ++column) cells[column] = Cell{};
   }
 
   // A zero-width character joins the one before the cursor, or the one
@@ -201,13 +306,98 @@ class ScreenGrid {
     cell_at(row_, column).text += bytes;
   }
 
+  void cut(std::size_t width) {
+    if (width < width_) {
+      // xterm keeps a row's cells as far as it holds room for them, in
+      // fours of columns.
+      const std::size_t room = (width + 3) / 4 * 4;
+      for (std::size_t row = top_; row < rows_.size(); ++row) {
+        if (rows_[row].cells.size() > room) rows_[row].cells.resize(room);
+      }
+    }
+    width_ = width;
+    column_ = std::min(column_, width_ - 1);
+    pending_wrap_ = false;
+  }
+
+  void rewrap(std::size_t width) {
+    // Every row the screen has is some line's, the blank ones too.
+    const std::size_t all = std::max(rows_.size(), top_ + height_);
+    rows_.resize(all);
+    std::vector<Row> laid;
+    std::size_t row_to = 0, column_to = 0, guard_to = guard_;
+    bool pending_to = false;
+    for (std::size_t first = 0; first < all;) {
+      std::size_t last = first;
+      while (last + 1 < all && rows_[last].joined) ++last;
+      // The line's cells, and the cursor's offset in them.
+      std::vector<Cell> cells;
+      std::optional<std::size_t> cursor;
+      for (std::size_t row = first; row <= last; ++row) {
+        const std::vector<Cell>& row_cells = rows_[row].cells;
+        if (row == row_) {
+          if (column_ < row_cells.size() && !pending_wrap_) cursor = cells.size() + column_;
+          else cursor = static_cast<std::size_t>(-1);
+        }
+        const std::size_t shown = std::min(row_cells.size(), width_);
+        cells.insert(cells.end(), row_cells.begin(), row_cells.begin() + static_cast<std::ptrdiff_t>(shown));
+      }
+      if (first == guard_) guard_to = laid.size();
+      // Laid out again: a wide character that does not fit goes on to the
+      // next row.
+      laid.emplace_back();
+      std::size_t column = 0;
+      for (std::size_t at = 0; at < cells.size(); ++at) {
+        const bool wide = at + 1 < cells.size() && cells[at + 1].wide_tail;
+        if (cells[at].wide_tail) continue;
+        const std::size_t columns = wide && width > 1 ? 2 : 1;
+        if (column + columns > width) {
+          laid.back().joined = true;
+          laid.emplace_back();
+          column = 0;
+        }
+        if (cursor && *cursor == at) {
+          row_to = laid.size() - 1;
+          column_to = column;
+        }
+        laid.back().cells.push_back(cells[at]);
+        if (columns == 2) laid.back().cells.push_back(cells[at + 1]);
+        column += columns;
+      }
+      if (cursor && *cursor == static_cast<std::size_t>(-1)) {
+        // After the end of the line: there, or on its last column with a
+        // wrap pending.
+        row_to = laid.size() - 1;
+        column_to = std::min(column, width - 1);
+        pending_to = column == width;
+      }
+      first = last + 1;
+    }
+    rows_ = std::move(laid);
+    width_ = width;
+    top_ = rows_.size() > height_ ? rows_.size() - height_ : 0;
+    row_ = row_to;
+    column_ = column_to;
+    pending_wrap_ = pending_to;
+    if (row_ < top_) {
+      // Gone up into the scrollback with its character: to the screen's
+      // first row's start.
+      row_ = top_;
+      column_ = 0;
+      pending_wrap_ = false;
+    }
+    guard_ = guard_to;
+    while (!rows_.empty() && rows_.back().cells.empty() && !rows_.back().joined) rows_.pop_back();
+  }
+
   std::size_t width_;
   std::size_t height_;
-  std::vector<std::vector<Cell>> rows_;
+  std::vector<Row> rows_;
   std::size_t top_ = 0;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   bool pending_wrap_ = false;
+  std::size_t guard_ = 0;
 };
 
 }  // namespace lineeditor

@@ -91,5 +91,100 @@ TEST(ScreenGrid, WideAndZeroWidthCharacters) {
   EXPECT_EQ(narrow.row_text(1), "a");
 }
 
+// A resize of a grid drawn on, and what it then shows, as tmux (Rewrap)
+// and xterm (Cut) show it; screen_grid_terminal_test.py holds the same
+// against the terminals themselves.
+TEST(ScreenGrid, ResizesAsTheTerminalsDo) {
+  struct Step {
+    Drawing drawing;
+    std::size_t width, height;  // the size it then takes
+  };
+  struct Case {
+    const char* name;
+    Reflow reflow;
+    std::size_t width, height;
+    std::vector<Step> steps;
+    std::vector<std::string> rows;  // from the scrollback's first
+    std::size_t top;
+    CursorPlace reply;
+  };
+  const std::string ten = "0123456789";
+  const Case cases[] = {
+      {"a line reflowed, the blank rows at the bottom kept", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, "ab"}, {DrawKind::NewLine}, {DrawKind::Text, 0, ten + "cd"}}, 5, 4}},
+       {"ab", "01234", "56789", "cd"}, 1, {2, 2}},
+      {"wider again: the line on one row, the scrollback's row back", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, "ab"}, {DrawKind::NewLine}, {DrawKind::Text, 0, ten + "cd"}}, 5, 4}, {{}, 12, 4}},
+       {"ab", ten + "cd"}, 0, {1, 12}},
+      {"the cursor goes with its character", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, ten + "cd"}, {DrawKind::Up, 1}, {DrawKind::ToColumn, 7}}, 4, 4}},
+       {"0123", "4567", "89cd"}, 1, {0, 3}},
+      {"a pending wrap: tmux says the column after the last", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, ten}}, 5, 4}}, {"01234", "56789"}, 1, {0, 5}},
+      {"erased from the middle: still joined, the blanks kept", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, ten + "ab"}, {DrawKind::Up, 1}, {DrawKind::ToColumn, 3}, {DrawKind::EraseRow},
+          {DrawKind::Down, 1}},
+         5, 4}},
+       {"012", "", "ab"}, 1, {1, 2}},
+      {"erased from the first column: joined no more", Reflow::Rewrap, 10, 4,
+       {{{{DrawKind::Text, 0, ten + "ab"}, {DrawKind::Up, 1}, {DrawKind::ToColumn, 0}, {DrawKind::EraseRow},
+          {DrawKind::Text, 0, "xyz"}},
+         5, 4}},
+       {"xyz", "ab"}, 0, {0, 3}},
+      {"cut: the rows' ends hidden, in fours of columns, and shown again", Reflow::Cut, 10, 4,
+       {{{{DrawKind::Text, 0, ten}, {DrawKind::NewLine}, {DrawKind::Text, 0, ten}}, 5, 4},
+        {{{DrawKind::ToRow, 0}, {DrawKind::ToColumn, 2}, {DrawKind::EraseRow}}, 10, 4}},
+       {"01   567", "01234567"}, 0, {0, 2}},
+      {"cut: a pending wrap is dropped, xterm says the last column", Reflow::Cut, 10, 4,
+       {{{{DrawKind::Text, 0, ten}}, 12, 4}}, {ten}, 0, {0, 9}},
+      {"cut: a row scrolled onto the bottom has the hidden cells of the one that left", Reflow::Cut, 10, 2,
+       {{{{DrawKind::Text, 0, ten}, {DrawKind::NewLine}, {DrawKind::Text, 0, ten}}, 5, 2},
+        {{{DrawKind::NewLine}, {DrawKind::Text, 0, "x"}}, 10, 2}},
+       {"01234567", "01234567", "x    567"}, 1, {1, 1}},
+      {"shorter: rows below the cursor's dropped, then the top's scrolled", Reflow::Cut, 10, 4,
+       {{{{DrawKind::Text, 0, "a"}, {DrawKind::NewLine}, {DrawKind::Text, 0, "b"}, {DrawKind::NewLine},
+          {DrawKind::Text, 0, "c"}, {DrawKind::NewLine}, {DrawKind::Text, 0, "d"}, {DrawKind::Up, 1}},
+         10, 2},
+        {{}, 10, 1}},
+       {"a", "b", "c"}, 2, {0, 1}},
+      {"taller: the scrollback's rows back on the screen", Reflow::Cut, 10, 2,
+       {{{{DrawKind::Text, 0, "a"}, {DrawKind::NewLine}, {DrawKind::Text, 0, "b"}, {DrawKind::NewLine},
+          {DrawKind::Text, 0, "c"}},
+         10, 5}},
+       {"a", "b", "c"}, 0, {2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenGrid grid(c.width, c.height);
+    for (const Step& step : c.steps) {
+      apply_all(grid, step.drawing);
+      grid.resize(step.width, step.height, c.reflow);
+    }
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < grid.rows(); ++row) rows.push_back(grid.row_text(row));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(grid.top(), c.top);
+    const CursorPlace reply = grid.reply(c.reflow);
+    EXPECT_EQ(reply.row, c.reply.row);
+    EXPECT_EQ(reply.column, c.reply.column);
+  }
+}
+
+TEST(ScreenGrid, RowsAboveTheGuardAreNotWrittenAndKeepTheirPlaceThroughAReflow) {
+  ScreenGrid grid(10, 4, {"line-1", "line-2"});
+  grid.guard(grid.cursor_row());
+  EXPECT_EQ(apply_all(grid, {{DrawKind::Text, 0, "0123456789ab"}, {DrawKind::EraseRow}}), nullptr);
+  grid.resize(4, 6, Reflow::Rewrap);
+  // line-1 and line-2 take two rows each now, the last on the screen's top.
+  EXPECT_EQ(grid.guarded(), 4u);
+  EXPECT_EQ(grid.row_text(3), "-2");
+  EXPECT_EQ(grid.row_text(4), "0123");
+  EXPECT_EQ(grid.top(), 3u);
+  EXPECT_STREQ(apply_all(grid, {{DrawKind::ToRow, 0}, {DrawKind::Text, 0, "x"}}),
+               "a row above the guarded ones was written");
+  EXPECT_STREQ(apply_all(grid, {{DrawKind::ToRow, 0}, {DrawKind::EraseRow}}), "a row above the guarded ones was erased");
+}
+
 }  // namespace
 }  // namespace lineeditor
