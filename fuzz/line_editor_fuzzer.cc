@@ -6,9 +6,15 @@
 // other text are above the cursor's at the start. The bytes arrive
 // together, as one key's do, but after a byte 2, a short pause; a NUL byte
 // stands for a pause long enough to tell a lone Esc, and a byte 1 for a
-// resize: the next
-// two bytes give the new width and height, the one after them the
-// terminal's reply (none, or a row and a column of its own).
+// resize: the next two bytes give the new width and height, the one after
+// them the terminal's reply (none, or a row and a column of its own). A
+// byte 3 and the two after it are a resize that settles: the terminal
+// takes that size, and the keys that follow are typed while the edit loop
+// waits for it to settle, up to the next byte 1, which follows it (the
+// input's end follows it without a reply). As in the loop, characters
+// typed at the answer's end are then written at once
+// (Screen::type_at_end), and every other key waits for the follow, with
+// those after it.
 //
 // Until the first resize every drawing is also carried out on a plain
 // screen grid, which must then show the prompt and the answer from the
@@ -314,7 +320,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder;
   LineEditor editor;
   Screen screen(prompt);
+  // The size last drawn at, and the terminal's: they differ while a resize
+  // settles.
   ScreenSize screen_size{width, height};
+  ScreenSize terminal_size = screen_size;
   // Each drawing writes parts of the prompt and the answer and the cursor's
   // space after them, a few operations more and three for each row the
   // drawing had or has; it goes to no row below the screen's last.
@@ -335,8 +344,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   draw(screen.redraw(editor, screen_size), false);
 
+  const auto byte_at = [&](std::size_t at) { return std::size_t{static_cast<std::uint8_t>(typed[at])}; };
+  const auto size_at = [&](std::size_t at) { return ScreenSize{1 + byte_at(at) % 200, byte_at(at + 1) % 64}; };
   bool ended = false;
   bool together = false;
+  // While a resize settles, as the edit loop has it: characters typed at
+  // the answer's end are written at once, other keys wait for the follow,
+  // and so does every key after one of them.
+  bool settling = false;
+  std::vector<Key> held;
+  // Applies keys up to an Enter, then draws them.
+  const auto apply_keys = [&](const std::vector<Key>& keys) {
+    for (const Key key : keys) {
+      if (key.kind == KeyKind::Enter) {
+        ended = true;
+        return;
+      }
+      apply_checked(editor, key);
+    }
+    draw(screen.redraw(editor, screen_size), false);
+  };
+  const auto follow = [&](std::optional<CursorPlace> reply) {
+    // The grid knows no resize: it checks no more of this input.
+    grid.reset();
+    screen_size = terminal_size;
+    check(screen.follow(editor, screen_size, reply));
+    settling = false;
+    if (!held.empty()) apply_keys(std::exchange(held, {}));
+  };
   for (std::size_t i = 0; i < typed.size() && !ended; ++i) {
     const char c = typed[i];
     if (c == '\x02') {
@@ -344,35 +379,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (c == '\x01' && i + 3 < typed.size()) {
-      const auto byte_at = [&](std::size_t at) { return std::size_t{static_cast<std::uint8_t>(typed[at])}; };
-      screen_size = {1 + byte_at(i + 1) % 200, byte_at(i + 2) % 64};
+      terminal_size = size_at(i + 1);
       std::optional<CursorPlace> reply;
       if (byte_at(i + 3) != 0) reply = CursorPlace{byte_at(i + 3) % 16, byte_at(i + 3) / 16};
-      // The grid knows no resize: it checks no more of this input.
-      grid.reset();
-      check(screen.follow(editor, screen_size, reply));
+      follow(reply);
       i += 3;
       continue;
     }
-    if (c == '\0') {
-      for (const Key key : decoder.timeout()) apply_checked(editor, key);
-      together = false;
-    } else {
-      for (const Key key : decoder.feed(static_cast<std::uint8_t>(c), std::exchange(together, true))) {
-        if (key.kind == KeyKind::Enter) {
-          ended = true;
-          break;
-        }
+    if (c == '\x03' && i + 2 < typed.size()) {
+      terminal_size = size_at(i + 1);
+      grid.reset();
+      settling = true;
+      i += 2;
+      continue;
+    }
+    const Keys keys_of = c == '\0' ? decoder.timeout() : decoder.feed(static_cast<std::uint8_t>(c), together);
+    together = c != '\0';
+    const std::vector<Key> keys(keys_of.begin(), keys_of.end());
+    if (!settling) {
+      apply_keys(keys);
+      continue;
+    }
+    // Typed as EditSession::type_at_end types them.
+    const std::size_t before = editor.text().size();
+    bool at_end = false;
+    for (const Key key : keys) {
+      if (held.empty() && key.kind == KeyKind::Insert && editor.cursor() == editor.text().size()) {
         apply_checked(editor, key);
+        at_end = true;
+      } else {
+        held.push_back(key);
       }
     }
-    if (!ended) draw(screen.redraw(editor, screen_size), false);
+    if (at_end) {
+      check(screen.type_at_end(editor, std::string_view(editor.text()).substr(before), terminal_size.width));
+    }
   }
+  if (settling && !ended) follow(std::nullopt);
   draw(screen.finish(editor, screen_size), true);
 
   // Without editing keys the editor keeps every byte typed, up to the bound,
   // but the control bytes.
-  if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n\x01", 7)) == std::string_view::npos) {
+  if (typed.find_first_of(std::string_view("\x1b\x7f\x08\t\r\n\x01\x03", 8)) == std::string_view::npos) {
     std::string kept;
     for (const char c : typed) {
       if (static_cast<std::uint8_t>(c) >= 0x20 && kept.size() < kMaxAnswerBytes) kept += c;
