@@ -64,6 +64,8 @@ CASES = [
       'size:10x3', 'show']),
     ('narrower and shorter at once', '10x3', ['t:' + TEN, 'nl', 't:' + TEN, 'nl', 'size:5x2', 'show',
                                               'size:10x3', 'show']),
+    ('the cursor after a narrower width and a wider one', '10x4',
+     ['t:abc', 'nl', 't:' + TEN[:8], 'show', 'size:4x4', 'show', 'size:10x4', 'show', 't:x', 'show']),
     ('shorter and taller', '10x5',
      ['t:one', 'nl', 't:two', 'nl', 't:three', 'nl', 't:four', 'up:2', 'show', 'size:10x2', 'show',
       'size:10x6', 'show']),
