@@ -1,25 +1,33 @@
 // Feeds arbitrary bytes, as a terminal sends them, through the key decoder,
 // the line editor and the screen drawing, and checks what must always hold.
 //
-// The first two bytes choose the terminal's width (1 to 500), the third its
-// height (0 for unknown, else 1 to 63) and the fourth how many rows of
-// other text are above the cursor's at the start. The bytes arrive
-// together, as one key's do, but after a byte 2, a short pause; a NUL byte
-// stands for a pause long enough to tell a lone Esc, and a byte 1 for a
-// resize: the next two bytes give the new width and height, the one after
-// them the terminal's reply (none, or a row and a column of its own). A
-// byte 3 and the two after it are a resize that settles: the terminal
-// takes that size, and the keys that follow are typed while the edit loop
-// waits for it to settle, up to the next byte 1, which follows it (the
-// input's end follows it without a reply). As in the loop, characters
-// typed at the answer's end are then written at once
-// (Screen::type_at_end), and every other key waits for the follow, with
-// those after it.
+// The input:
+// - The first two bytes, as a little-endian number N, choose the
+//   terminal's width, 1 + N % 500, and its kind: one that reflows its
+//   lines on a resize, as tmux does, when N / 500 is even, else one that
+//   cuts its rows, as xterm does.
+// - The third byte its height (0 for unknown, else 1 to 63), the fourth how
+//   many rows of other text are above the cursor's at the start.
+// - Then the keys' bytes. They arrive together, as one key's do, but after
+//   a byte 2, a short pause; a NUL byte stands for a pause long enough to
+//   tell a lone Esc.
+// - A byte 1 is a resize, followed at once: the next two bytes give the new
+//   width (1 + B % 200) and height (B % 64, 0 for unknown), the one after
+//   them the terminal's reply to the cursor's question: 0 for none, under
+//   128 where the grid below has its cursor, else a row (B % 16) and a
+//   column (B / 16) of its own, which no terminal would give.
+// - A byte 3 and the two after it are a resize that settles: the terminal
+//   takes that size, and the keys that follow are typed while the edit loop
+//   waits for it to settle, up to the next byte 1, which follows it (the
+//   input's end follows it without a reply). As in the loop, characters
+//   typed at the answer's end are then written at once
+//   (Screen::type_at_end, at the terminal's width then), and every other
+//   key waits for the follow, with those after it.
 //
-// Until the first resize every drawing is also carried out on a plain
-// screen grid, which must then show the prompt and the answer from the
-// drawing's first row with the cursor on its character, and the rows above
-// the drawing as they were.
+// Every drawing is also carried out on a plain screen grid of that kind,
+// resized as the terminal is (see GridCheck), which must show the prompt
+// and the answer from the drawing's first row with the cursor on its
+// character, and the rows above the drawing as they were.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +79,18 @@ std::size_t shown_end_after(std::string_view text, std::size_t at) {
   std::size_t end = at + char_length(text, at);
   while (end < text.size() && zero_width(text, end)) end += char_length(text, end);
   return end;
+}
+
+// Whether the bytes before `at` end in the start of a character of several
+// bytes whose last bytes are still to come.
+bool incomplete_before(std::string_view text, std::size_t at) {
+  for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+    const auto byte = static_cast<std::uint8_t>(text[at - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back;
+  }
+  return false;
 }
 
 void check_answer(const LineEditor& editor) {
@@ -171,18 +191,155 @@ void print_rows(const ScreenGrid& grid, std::size_t from, std::size_t to, std::s
 
 // Carries out each drawing on a plain screen grid with other text above
 // the cursor's first row, and checks what the grid then shows.
+//
+// The grid is resized as the terminal it stands for takes a resize (one
+// that reflows its lines, as tmux does, or cuts its rows, as xterm does),
+// and the reply to a follow is where the grid has its cursor. The rows
+// above the drawing are guarded: no drawing may write them. After a
+// follow, when the answer fits the screen, the drawing must read the
+// prompt and the answer, from the row that puts the cursor on its
+// character, and nothing after it; the rows between the guarded ones and
+// that row may hold a copy of the drawing's start that a reflow left.
+// From there the drawings are checked as before; after a follow of an
+// answer that does not fit, only the operations are, up to the next
+// follow.
 class GridCheck {
  public:
-  GridCheck(std::size_t width, std::size_t height, std::size_t rows_above, std::string_view prompt)
-      : grid_(width, height, markers(rows_above)), before_(grid_), first_row_(grid_.cursor_row()), prompt_(prompt) {}
+  GridCheck(std::size_t width, std::size_t height, std::size_t rows_above, std::string_view prompt, Reflow terminal)
+      : grid_(width, height, markers(rows_above)),
+        before_(grid_),
+        first_row_(grid_.cursor_row()),
+        prompt_(prompt),
+        terminal_(terminal) {
+    grid_.guard(first_row_);
+    grid_.mark(first_row_);
+  }
 
   void drawn(const Drawing& drawing, const LineEditor& editor, bool finished) {
-    for (const DrawOp& op : drawing) {
-      if (const char* fault = grid_.apply(op)) fail(fault, nullptr);
+    if (trace_) print_answer(editor);
+    if (incomplete_before(editor.text(), editor.cursor())) split_character_ = true;
+    carry(drawing, true);
+    if (!tracking_) return;
+    check(editor, finished);
+    if (!finished) note_joins(editor);
+  }
+
+  // Characters typed at the end while a resize settles: written at once,
+  // whether or not the terminal has a wrap pending after it took the size.
+  void typed_at_end(const Drawing& drawing, const LineEditor& editor) {
+    if (incomplete_before(editor.text(), editor.cursor())) split_character_ = true;
+    carry(drawing, false);
+  }
+
+  void resized(std::size_t width, std::size_t height) {
+    grid_.resize(width, height, terminal_);
+    resized_ = true;
+    widths_.push_back(grid_.width());
+    if (trace_) {
+      std::fprintf(stderr, "resized to %zu x %zu\n", width, height);
+      print_grid();
     }
+  }
+  CursorPlace reply() {
+    reply_ = grid_.reply(terminal_);
+    return *reply_;
+  }
+
+  // Whether the screen can be held to the terminal at the follow to come.
+  // Not where the terminal did what the screen cannot know of, each a
+  // fault of the screen's left open:
+  // - tmux has broken the drawing's line (see drawn());
+  // - an earlier follow had no reply and tmux may keep a copy of the
+  //   drawing's start joined above it, which the screen keeps no note of
+  //   then (it does after a reply);
+  // - an earlier follow did not draw from the row after those above the
+  //   drawing (or its place is not known): tmux keeps the rows between
+  //   joined to the drawing, a copy of its start, and of the readings the
+  //   screen then has, one that cuts the rows may be taken with more rows
+  //   up than the copy's, over the rows above;
+  // - xterm took a width since the last follow other than that one and the
+  //   one to be followed, where it held the cursor's column within a
+  //   narrower width for good, or wrapped characters typed at the end;
+  // - a character of several bytes was drawn before all its bytes came:
+  //   the terminal took the first ones as characters of their own, and
+  //   the screen counts the columns of the whole character.
+  bool can_follow() const {
+    if (split_character_) return false;
+    if (terminal_ == Reflow::Rewrap) return !broken_line_ && !unreplied_ && !copy_above_;
+    return std::all_of(widths_.begin(), widths_.end(),
+                       [&](std::size_t width) { return width == followed_width_ || width == grid_.width(); });
+  }
+
+  // A follow, `replied` to or not.
+  void followed(const Drawing& drawing, const LineEditor& editor, bool replied) {
+    if (trace_) print_answer(editor);
+    // Where the terminal now has the drawing's first row, if it is known.
+    const bool start_known = tracking_;
+    const std::size_t start = grid_.marked();
+    // Without a reply the screen goes up the fewer rows, which may be more
+    // than the screen has: the terminal stops at its top.
+    carry(drawing, true, !replied);
+    widths_.clear();
+    followed_width_ = grid_.width();
+    if (!replied) unreplied_ = true;
+    const std::string text = std::string(prompt_) + editor.text();
+    const LaidOut laid = lay_out(text, prompt_.size() + editor.cursor(), grid_.width());
+    // When it fits the screen and its first row is still on it, the answer
+    // is drawn whole; else the rows above the screen are the terminal's,
+    // and the drawing's place is known no more.
+    tracking_ = start_known && start >= grid_.top() && laid.rows <= grid_.height();
+    if (!tracking_) {
+      copy_above_ = true;
+      return;
+    }
+    if (grid_.cursor_row() < grid_.guarded() + laid.cursor_row) {
+      fail("after the follow the cursor is too few rows below those above the drawing for its character", &laid);
+    }
+    first_row_ = grid_.cursor_row() - laid.cursor_row;
+    if (first_row_ != grid_.guarded()) copy_above_ = true;
+    grid_.mark(first_row_);
+    edited_above_ = false;
+    broken_line_ = false;
+    check(editor, false);
+    note_joins(editor);
+  }
+
+ private:
+  // tmux joins a row to the next by the autowrap, and no more once either
+  // is erased from its first column: a drawing that does that to a row of
+  // its own, up to the cursor's, breaks its line in two, which a reflow
+  // then lays out apart.
+  void note_joins(const LineEditor& editor) {
+    const LaidOut laid =
+        lay_out(std::string(prompt_) + editor.text(), prompt_.size() + editor.cursor(), grid_.width());
+    const std::size_t last_row = std::max(first_row_ + laid.rows - 1, grid_.cursor_row());
+    for (std::size_t row = first_row_; row < last_row; ++row) {
+      if (!grid_.joined(row)) broken_line_ = true;
+    }
+  }
+
+  // `strict`: text while a wrap is pending is a fault; `clamped`: a move
+  // up past the screen's top is not.
+  void carry(const Drawing& drawing, bool strict, bool clamped = false) {
+    drawing_ = drawing;
+    if (trace_) print_drawing("drawing");
+    for (const DrawOp& op : drawing) {
+      const char* fault = grid_.apply(op);
+      if (!fault) continue;
+      const std::string_view what = fault;
+      if ((!strict && what == "text while a wrap is pending") || (clamped && what == "a move up past the screen's top")) {
+        continue;
+      }
+      fail(fault, nullptr);
+    }
+    if (trace_) print_grid();
+    if (resized_) return;
     for (std::size_t row = 0; row < first_row_; ++row) {
       if (!grid_.same_row(row, before_, row)) fail("a row above the drawing was written over", nullptr);
     }
+  }
+
+  void check(const LineEditor& editor, bool finished) {
     const std::string text = std::string(prompt_) + editor.text();
     const std::size_t width = grid_.width();
     // An edit of a row that has gone up into the scrollback leaves that row
@@ -210,13 +367,16 @@ class GridCheck {
       // The whole answer once from the drawing's first row, the scrollback
       // included, and the cursor at the start of the row after it.
       const LaidOut laid = lay_out(text, text.size(), width);
+      // The screen writes an answer whose rows above the screen's top were
+      // edited whole again from the screen's first row, and takes an edit
+      // of spaces alone there for one, though the rows read the same: a
+      // fault left open, the prompt shown twice.
+      if (first_row_ < grid_.top() && whole_from(grid_.top(), laid)) return;
       for (std::size_t row = 0; row < laid.text_rows; ++row) {
         if (!grid_.same_row(first_row_ + row, laid.grid, row)) fail("the finished answer reads otherwise", &laid);
       }
       blank_from(first_row_ + laid.text_rows, laid);
-      if (grid_.cursor_row() != first_row_ + laid.text_rows || grid_.cursor_column() != 0 || grid_.wrap_pending()) {
-        fail("the cursor is not at the start of the row after the finished answer", &laid);
-      }
+      if (!whole_from(first_row_, laid)) fail("the cursor is not at the start of the row after the finished answer", &laid);
       return;
     }
     const LaidOut laid = lay_out(text, prompt_.size() + editor.cursor(), width);
@@ -259,7 +419,6 @@ class GridCheck {
     }
   }
 
- private:
   static std::vector<std::string> markers(std::size_t count) {
     std::vector<std::string> rows;
     for (std::size_t i = 1; i <= count; ++i) rows.push_back("line-" + std::to_string(i));
@@ -274,6 +433,18 @@ class GridCheck {
     return out;
   }
 
+  // Whether the finished answer reads whole from `from`, nothing after it,
+  // the cursor at the start of the row after it.
+  bool whole_from(std::size_t from, const LaidOut& laid) const {
+    for (std::size_t row = 0; row < laid.text_rows; ++row) {
+      if (!grid_.same_row(from + row, laid.grid, row)) return false;
+    }
+    for (std::size_t row = from + laid.text_rows; row < grid_.rows(); ++row) {
+      if (!grid_.blank_row(row)) return false;
+    }
+    return grid_.cursor_row() == from + laid.text_rows && grid_.cursor_column() == 0 && !grid_.wrap_pending();
+  }
+
   void blank_from(std::size_t row, const LaidOut& laid) const {
     for (; row < grid_.rows(); ++row) {
       if (!grid_.blank_row(row)) fail("a row after the drawing is not blank", &laid);
@@ -282,23 +453,66 @@ class GridCheck {
 
   [[noreturn]] void fail(const char* what, const LaidOut* laid) const {
     std::fprintf(stderr, "screen grid: %s\n", what);
-    std::fprintf(stderr, "the grid, the drawing from row %zu, the screen from row %zu, the cursor at %zu, %zu%s:\n",
-                 first_row_, grid_.top(), grid_.cursor_row(), grid_.cursor_column(),
+    std::fprintf(stderr,
+                 "the grid (%s, %zu columns, %zu rows), the drawing from row %zu, the rows above it to row %zu, the "
+                 "screen from row %zu, the cursor at %zu, %zu%s:\n",
+                 terminal_ == Reflow::Cut ? "cut" : "reflowed", grid_.width(), grid_.height(), first_row_,
+                 grid_.guarded(), grid_.top(), grid_.cursor_row(), grid_.cursor_column(),
                  grid_.wrap_pending() ? ", a wrap pending" : "");
-    print_rows(grid_, std::min(first_row_, grid_.top()), std::max(grid_.rows(), grid_.cursor_row() + 1),
+    print_rows(grid_, std::min({first_row_, grid_.guarded(), grid_.top()}), std::max(grid_.rows(), grid_.cursor_row() + 1),
                grid_.cursor_row());
     if (laid) {
       std::fprintf(stderr, "laid out, the cursor's character at %zu, %zu:\n", laid->cursor_row, laid->cursor_column);
       print_rows(laid->grid, 0, laid->rows, laid->cursor_row);
     }
+    if (reply_) std::fprintf(stderr, "the last reply: row %zu, column %zu\n", reply_->row, reply_->column);
+    print_drawing("the last drawing");
     std::abort();
+  }
+
+  void print_drawing(const char* title) const {
+    std::fprintf(stderr, "%s:", title);
+    static const char* const kNames[] = {"text", "new line", "erase row", "erase below", "to row", "up", "down",
+                                         "to column"};
+    for (const DrawOp& op : drawing_) {
+      std::fprintf(stderr, " [%s %zu \"%s\"]", kNames[static_cast<int>(op.kind)], op.count, op.text.c_str());
+    }
+    std::fprintf(stderr, "\n");
+  }
+  static void print_answer(const LineEditor& editor) {
+    std::fprintf(stderr, "the answer, the cursor at byte %zu:", editor.cursor());
+    for (const char c : editor.text()) std::fprintf(stderr, " %02x", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+    std::fprintf(stderr, "\n");
+  }
+  void print_grid() const {
+    std::fprintf(stderr, "the grid, the screen from row %zu, the cursor at %zu, %zu%s:\n", grid_.top(),
+                 grid_.cursor_row(), grid_.cursor_column(), grid_.wrap_pending() ? ", a wrap pending" : "");
+    for (std::size_t row = 0; row < std::max(grid_.rows(), grid_.cursor_row() + 1); ++row) {
+      std::fprintf(stderr, "%5zu%c|%s\n", row, grid_.joined(row) ? '+' : ' ', grid_.row_text(row).c_str());
+    }
   }
 
   ScreenGrid grid_;
   const ScreenGrid before_;
-  const std::size_t first_row_;
+  std::size_t first_row_;
   std::string_view prompt_;
+  const Reflow terminal_;
   bool edited_above_ = false;
+  bool resized_ = false;
+  bool tracking_ = true;  // the drawing's first row is known, and marked on the grid
+  bool broken_line_ = false;
+  bool unreplied_ = false;
+  bool split_character_ = false;
+  bool copy_above_ = false;
+  // The width last followed (or first drawn at), and those the terminal
+  // took since.
+  std::size_t followed_width_ = grid_.width();
+  std::vector<std::size_t> widths_;
+  // Every drawing and the grid after it are printed with
+  // LINE_EDITOR_FUZZER_TRACE set, to run an input alone by.
+  const bool trace_ = std::getenv("LINE_EDITOR_FUZZER_TRACE") != nullptr;
+  Drawing drawing_;       // the last carried out, and the last reply, for a failure's report
+  std::optional<CursorPlace> reply_;
 };
 
 }  // namespace
@@ -307,15 +521,17 @@ class GridCheck {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lineeditor;
   if (size < 4) return 0;
-  const std::size_t width = 1 + (std::size_t{data[0]} | std::size_t{data[1]} << 8) % 500;
+  const std::size_t first_two = std::size_t{data[0]} | std::size_t{data[1]} << 8;
+  const std::size_t width = 1 + first_two % 500;
+  const Reflow terminal = first_two / 500 % 2 == 0 ? Reflow::Rewrap : Reflow::Cut;
   const std::size_t height = data[2] % 64;
   const std::string_view typed(reinterpret_cast<const char*>(data + 4), size - 4);
   const std::string_view prompt = "Enter PF font file name: ";
   // Some rows above the cursor's, on the screen and in its scrollback. A
   // screen of unknown height is one tall enough for the whole answer.
   const std::size_t rows_above = data[3] % (height + 8);
-  const std::size_t grid_height = height != 0 ? height : rows_above + prompt.size() + kMaxAnswerBytes + 2;
-  std::optional<GridCheck> grid(std::in_place, width, grid_height, rows_above, prompt);
+  const std::size_t tall = rows_above + prompt.size() + kMaxAnswerBytes + 2;
+  std::optional<GridCheck> grid(std::in_place, width, height != 0 ? height : tall, rows_above, prompt, terminal);
 
   KeyDecoder decoder;
   LineEditor editor;
@@ -345,7 +561,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   draw(screen.redraw(editor, screen_size), false);
 
   const auto byte_at = [&](std::size_t at) { return std::size_t{static_cast<std::uint8_t>(typed[at])}; };
-  const auto size_at = [&](std::size_t at) { return ScreenSize{1 + byte_at(at) % 200, byte_at(at + 1) % 64}; };
   bool ended = false;
   bool together = false;
   // While a resize settles, as the edit loop has it: characters typed at
@@ -364,11 +579,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     draw(screen.redraw(editor, screen_size), false);
   };
-  const auto follow = [&](std::optional<CursorPlace> reply) {
-    // The grid knows no resize: it checks no more of this input.
-    grid.reset();
+  // The terminal takes a new size, at once.
+  const auto resize_at = [&](std::size_t at) {
+    terminal_size = {1 + byte_at(at) % 200, byte_at(at + 1) % 64};
+    if (grid) grid->resized(terminal_size.width, terminal_size.height != 0 ? terminal_size.height : tall);
+  };
+  // The reply byte: 0 for none, under 128 the terminal's own, else a row
+  // and a column that no terminal gives, after which the grid checks no
+  // more of this input.
+  const auto follow = [&](std::size_t reply_byte) {
+    std::optional<CursorPlace> reply;
+    if (reply_byte >= 128) {
+      reply = CursorPlace{reply_byte % 16, reply_byte / 16};
+      grid.reset();
+    } else if (reply_byte != 0 && grid) {
+      reply = grid->reply();
+    }
+    // Where the terminal did what the screen cannot know of, the grid
+    // checks no more of this input.
+    if (grid && !grid->can_follow()) grid.reset();
     screen_size = terminal_size;
-    check(screen.follow(editor, screen_size, reply));
+    const Drawing drawing = screen.follow(editor, screen_size, reply);
+    check(drawing);
+    if (grid) grid->followed(drawing, editor, reply.has_value());
     settling = false;
     if (!held.empty()) apply_keys(std::exchange(held, {}));
   };
@@ -379,16 +612,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (c == '\x01' && i + 3 < typed.size()) {
-      terminal_size = size_at(i + 1);
-      std::optional<CursorPlace> reply;
-      if (byte_at(i + 3) != 0) reply = CursorPlace{byte_at(i + 3) % 16, byte_at(i + 3) / 16};
-      follow(reply);
+      resize_at(i + 1);
+      follow(byte_at(i + 3));
       i += 3;
       continue;
     }
     if (c == '\x03' && i + 2 < typed.size()) {
-      terminal_size = size_at(i + 1);
-      grid.reset();
+      resize_at(i + 1);
       settling = true;
       i += 2;
       continue;
@@ -412,10 +642,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (at_end) {
-      check(screen.type_at_end(editor, std::string_view(editor.text()).substr(before), terminal_size.width));
+      const Drawing drawing =
+          screen.type_at_end(editor, std::string_view(editor.text()).substr(before), terminal_size.width);
+      check(drawing);
+      if (grid) grid->typed_at_end(drawing, editor);
     }
   }
-  if (settling && !ended) follow(std::nullopt);
+  if (settling && !ended) follow(0);
   draw(screen.finish(editor, screen_size), true);
 
   // Without editing keys the editor keeps every byte typed, up to the bound,

@@ -189,6 +189,10 @@ class ScreenGrid {
   // fault, and they keep their lines' place through a reflow.
   void guard(std::size_t row) { guard_ = row; }
   std::size_t guarded() const { return guard_; }
+  // A row marked goes where a resize takes its first cell, as the cursor
+  // goes.
+  void mark(std::size_t row) { mark_ = row; }
+  std::size_t marked() const { return mark_; }
 
   std::size_t width() const { return width_; }
   std::size_t height() const { return height_; }
@@ -325,16 +329,17 @@ class ScreenGrid {
     const std::size_t all = std::max(rows_.size(), top_ + height_);
     rows_.resize(all);
     std::vector<Row> laid;
-    std::size_t row_to = 0, column_to = 0, guard_to = guard_;
+    std::size_t row_to = 0, column_to = 0, guard_to = guard_, mark_to = mark_;
     bool pending_to = false;
     for (std::size_t first = 0; first < all;) {
       std::size_t last = first;
       while (last + 1 < all && rows_[last].joined) ++last;
       // The line's cells, and the cursor's offset in them.
       std::vector<Cell> cells;
-      std::optional<std::size_t> cursor;
+      std::optional<std::size_t> cursor, mark;
       for (std::size_t row = first; row <= last; ++row) {
         const std::vector<Cell>& row_cells = rows_[row].cells;
+        if (row == mark_) mark = cells.size();
         if (row == row_) {
           if (column_ < row_cells.size() && !pending_wrap_) cursor = cells.size() + column_;
           else cursor = static_cast<std::size_t>(-1);
@@ -356,6 +361,7 @@ class ScreenGrid {
           laid.emplace_back();
           column = 0;
         }
+        if (mark && *mark == at) mark_to = laid.size() - 1;
         if (cursor && *cursor == at) {
           row_to = laid.size() - 1;
           column_to = column;
@@ -364,6 +370,7 @@ class ScreenGrid {
         if (columns == 2) laid.back().cells.push_back(cells[at + 1]);
         column += columns;
       }
+      if (mark && *mark >= cells.size()) mark_to = laid.size() - 1;
       if (cursor && *cursor == static_cast<std::size_t>(-1)) {
         // After the end of the line: there, or on its last column with a
         // wrap pending.
@@ -387,6 +394,7 @@ class ScreenGrid {
       pending_wrap_ = false;
     }
     guard_ = guard_to;
+    mark_ = mark_to;
     while (!rows_.empty() && rows_.back().cells.empty() && !rows_.back().joined) rows_.pop_back();
   }
 
@@ -398,6 +406,7 @@ class ScreenGrid {
   std::size_t column_ = 0;
   bool pending_wrap_ = false;
   std::size_t guard_ = 0;
+  std::size_t mark_ = 0;
 };
 
 }  // namespace lineeditor

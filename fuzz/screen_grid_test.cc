@@ -175,9 +175,12 @@ TEST(ScreenGrid, RowsAboveTheGuardAreNotWrittenAndKeepTheirPlaceThroughAReflow) 
   ScreenGrid grid(10, 4, {"line-1", "line-2"});
   grid.guard(grid.cursor_row());
   EXPECT_EQ(apply_all(grid, {{DrawKind::Text, 0, "0123456789ab"}, {DrawKind::EraseRow}}), nullptr);
+  grid.mark(3);
   grid.resize(4, 6, Reflow::Rewrap);
-  // line-1 and line-2 take two rows each now, the last on the screen's top.
+  // line-1 and line-2 take two rows each now, the last on the screen's top;
+  // "ab" from the row marked is on the third row of its line.
   EXPECT_EQ(grid.guarded(), 4u);
+  EXPECT_EQ(grid.marked(), 6u);
   EXPECT_EQ(grid.row_text(3), "-2");
   EXPECT_EQ(grid.row_text(4), "0123");
   EXPECT_EQ(grid.top(), 3u);
