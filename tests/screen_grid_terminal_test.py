@@ -19,6 +19,7 @@ passes when every 'show' agrees.
 import os
 import select
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -202,7 +203,7 @@ def main():
     finally:
         if xvfb:
             xvfb.close()
-        subprocess.run(['rm', '-rf', work], check=False)
+        shutil.rmtree(work, ignore_errors=True)
     print(f'{kind}: {len(CASES) - failed} passed, {failed} failed')
     sys.exit(1 if failed else 0)
 
