@@ -155,7 +155,8 @@ class ScreenGrid {
   //   4, in the scrollback all. An erase blanks no hidden cell, and a row
   //   that the screen scrolls up onto its bottom has the hidden cells of
   //   the one that left its top, whose room xterm takes for it. The
-  //   cursor stays, held within the width; a pending wrap is dropped.
+  //   cursor stays, held within the width, and so does a pending wrap:
+  //   the next character goes to the next row.
   // - Rewrap: each line, the rows joined by the autowrap, is laid out
   //   again at the new width from its first row, its cells as they were
   //   written (a column a wide character skipped is left out if nothing
@@ -321,7 +322,6 @@ class ScreenGrid {
     }
     width_ = width;
     column_ = std::min(column_, width_ - 1);
-    pending_wrap_ = false;
   }
 
   void rewrap(std::size_t width) {
