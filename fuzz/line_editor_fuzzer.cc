@@ -81,14 +81,12 @@ std::size_t shown_end_after(std::string_view text, std::size_t at) {
   return end;
 }
 
-// Whether the bytes before `at` end in the start of a character of several
-// bytes whose last bytes are still to come.
-bool incomplete_before(std::string_view text, std::size_t at) {
-  for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
-    const auto byte = static_cast<std::uint8_t>(text[at - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back;
+// Whether the text holds a byte of a character of several bytes on its own:
+// the start of one whose last bytes are still to come, or a byte that a
+// key typed later may join to others into one character.
+bool stray_byte(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += char_length(text, at)) {
+    if (char_length(text, at) == 1 && static_cast<std::uint8_t>(text[at]) >= 0x80) return true;
   }
   return false;
 }
@@ -217,7 +215,7 @@ class GridCheck {
 
   void drawn(const Drawing& drawing, const LineEditor& editor, bool finished) {
     if (trace_) print_answer(editor);
-    if (incomplete_before(editor.text(), editor.cursor())) split_character_ = true;
+    if (stray_byte(editor.text())) split_character_ = true;
     carry(drawing, true);
     if (!tracking_) return;
     check(editor, finished);
@@ -227,14 +225,14 @@ class GridCheck {
   // Characters typed at the end while a resize settles: written at once,
   // whether or not the terminal has a wrap pending after it took the size.
   void typed_at_end(const Drawing& drawing, const LineEditor& editor) {
-    if (incomplete_before(editor.text(), editor.cursor())) split_character_ = true;
+    if (stray_byte(editor.text())) split_character_ = true;
+    typed_widths_.push_back(grid_.width());
     carry(drawing, false);
   }
 
   void resized(std::size_t width, std::size_t height) {
     grid_.resize(width, height, terminal_);
     resized_ = true;
-    widths_.push_back(grid_.width());
     if (trace_) {
       std::fprintf(stderr, "resized to %zu x %zu\n", width, height);
       print_grid();
@@ -257,16 +255,18 @@ class GridCheck {
   //   joined to the drawing, a copy of its start, and of the readings the
   //   screen then has, one that cuts the rows may be taken with more rows
   //   up than the copy's, over the rows above;
-  // - xterm took a width since the last follow other than that one and the
-  //   one to be followed, where it held the cursor's column within a
-  //   narrower width for good, or wrapped characters typed at the end;
-  // - a character of several bytes was drawn before all its bytes came:
-  //   the terminal took the first ones as characters of their own, and
-  //   the screen counts the columns of the whole character.
+  // - characters were typed at the end while xterm had a width other than
+  //   the one last followed and the one to be followed: the screen counts
+  //   them as written at either;
+  // - a byte of a character of several bytes was drawn on its own (before
+  //   all the character's bytes came, or before a key joined it to
+  //   others): the terminal took it as a character of its own, and the
+  //   screen counts the columns of the whole character once it is whole,
+  //   also in rows that went up into the scrollback before.
   bool can_follow() const {
     if (split_character_) return false;
     if (terminal_ == Reflow::Rewrap) return !broken_line_ && !unreplied_ && !copy_above_;
-    return std::all_of(widths_.begin(), widths_.end(),
+    return std::all_of(typed_widths_.begin(), typed_widths_.end(),
                        [&](std::size_t width) { return width == followed_width_ || width == grid_.width(); });
   }
 
@@ -279,7 +279,7 @@ class GridCheck {
     // Without a reply the screen goes up the fewer rows, which may be more
     // than the screen has: the terminal stops at its top.
     carry(drawing, true, !replied);
-    widths_.clear();
+    typed_widths_.clear();
     followed_width_ = grid_.width();
     if (!replied) unreplied_ = true;
     const std::string text = std::string(prompt_) + editor.text();
@@ -504,10 +504,10 @@ class GridCheck {
   bool unreplied_ = false;
   bool split_character_ = false;
   bool copy_above_ = false;
-  // The width last followed (or first drawn at), and those the terminal
-  // took since.
+  // The width last followed (or first drawn at), and those characters
+  // were typed at the end at since.
   std::size_t followed_width_ = grid_.width();
-  std::vector<std::size_t> widths_;
+  std::vector<std::size_t> typed_widths_;
   // Every drawing and the grid after it are printed with
   // LINE_EDITOR_FUZZER_TRACE set, to run an input alone by.
   const bool trace_ = std::getenv("LINE_EDITOR_FUZZER_TRACE") != nullptr;
@@ -583,6 +583,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto resize_at = [&](std::size_t at) {
     terminal_size = {1 + byte_at(at) % 200, byte_at(at + 1) % 64};
     if (grid) grid->resized(terminal_size.width, terminal_size.height != 0 ? terminal_size.height : tall);
+    // As the edit loop tells it of each width the terminal takes.
+    screen.resized(terminal_size.width);
   };
   // The reply byte: 0 for none, under 128 the terminal's own, else a row
   // and a column that no terminal gives, after which the grid checks no
