@@ -473,7 +473,7 @@ class GridCheck {
   void print_drawing(const char* title) const {
     std::fprintf(stderr, "%s:", title);
     static const char* const kNames[] = {"text", "new line", "erase row", "erase below", "to row", "up", "down",
-                                         "to column"};
+                                         "to column", "left"};
     for (const DrawOp& op : drawing_) {
       std::fprintf(stderr, " [%s %zu \"%s\"]", kNames[static_cast<int>(op.kind)], op.count, op.text.c_str());
     }

@@ -59,8 +59,8 @@ class ScreenGrid {
   }
 
   // Carries out one operation. Returns what it did wrong, or nullptr:
-  // characters or an erase while a wrap is pending (terminals and the
-  // Windows console put those in different places), a move below the
+  // characters, an erase or a move left while a wrap is pending (terminals
+  // and the Windows console put those in different places), a move below the
   // screen, or one above its top, into rows that have gone to the
   // scrollback, or a row above the guarded ones written (see guard()).
   // The operation is carried out anyway, as far as the screen goes.
@@ -106,6 +106,9 @@ class ScreenGrid {
         column_ = std::min(op.count, width_ - 1);
         break;
       case DrawKind::Left:
+        // tmux takes a move left while a wrap is pending from the column
+        // after the last, xterm from the last.
+        if (pending_wrap_) fault = "a move left while a wrap is pending";
         if (op.count > column_) fault = "a move left past the row's start";
         column_ -= std::min(op.count, column_);
         break;

@@ -62,6 +62,8 @@ TEST(ScreenGrid, CharactersOrAnEraseWhileAWrapIsPendingAreFaults) {
   ScreenGrid erase(2, 3);
   EXPECT_STREQ(apply_all(erase, {{DrawKind::Text, 0, "ab"}, {DrawKind::EraseRow}}), "an erase while a wrap is pending");
   EXPECT_EQ(erase.row_text(0), "a");
+  ScreenGrid left(2, 3);
+  EXPECT_STREQ(apply_all(left, {{DrawKind::Text, 0, "ab"}, {DrawKind::Left, 1}}), "a move left while a wrap is pending");
 }
 
 TEST(ScreenGrid, WideAndZeroWidthCharacters) {

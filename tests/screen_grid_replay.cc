@@ -6,7 +6,7 @@
 // usage: screen_grid_replay cut|rewrap WIDTH HEIGHT STEP...
 //
 // A step is an operation: t:TEXT (text), nl (a new line), k (erase the
-// row's rest), j (erase below), row:N, up:N, down:N, col:N; a resize:
+// row's rest), j (erase below), row:N, up:N, down:N, col:N, left:N; a resize:
 // size:WxH; or show. Each prints one line:
 //   bytes HEX                  the terminal's bytes of an operation
 //   resize W H                 a resize
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     else if (name == "up") op = {DrawKind::Up, number(value)};
     else if (name == "down") op = {DrawKind::Down, number(value)};
     else if (name == "col") op = {DrawKind::ToColumn, number(value)};
+    else if (name == "left") op = {DrawKind::Left, number(value)};
     else usage("no such step");
     // A fault of the drawing's is no concern here: the terminal is shown
     // the same bytes.

@@ -70,6 +70,8 @@ CASES = [
     ('a wrap pending through a narrower width and a wider one', '10x4',
      ['t:abc', 'nl', 't:' + TEN, 'size:6x4', 'show', 't:x', 'show', 'up:1', 'col:5', 't:y', 'size:12x4', 'show',
       't:z', 'show']),
+    ('a move left after the space past a full row', '10x4',
+     ['t:' + TEN, 't: ', 'left:1', 'show', 't:y', 'show', 't:abc', 'left:2', 't:X', 'show']),
     ('shorter and taller', '10x5',
      ['t:one', 'nl', 't:two', 'nl', 't:three', 'nl', 't:four', 'up:2', 'show', 'size:10x2', 'show',
       'size:10x6', 'show']),
