@@ -133,9 +133,10 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     Readings readings = evidence_.readings(size, frame_, view_, height_);
     // A terminal may keep the blank cells where a wide character did not
     // fit a row's last column as a part of the line it reflows.
-    const std::optional<ResizeEvidence::Padded> padded = evidence_.padded(frame_, view_, width_);
+    std::optional<ResizeEvidence::Padded> padded;
     bool took_padded = false;
-    if (reply && padded && reply->column != readings.rewrapped_column) {
+    if (reply && reply->column != readings.rewrapped_column) padded = evidence_.padded(frame_, view_, width_);
+    if (padded) {
       const Position place = position_of(padded->line, wrap_starts(padded->line, width), padded->cursor, width);
       if (place.column == reply->column) {
         readings.rewrapped_rows = place.row;
