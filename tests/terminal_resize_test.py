@@ -156,11 +156,12 @@ ROWS = [
     Row('keys typed through a drag, a key every second step', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 2),
         tie_width=46, terminals=('tmux', 'xterm', 'vte')),
     Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
-    # tmux puts the cursor at the screen's top left when a reflow pushes its
-    # row off the top, and VTE joins the scrollback's last row to the rows
-    # drawn after Home: in both the program still leaves the prompt twice.
+    # At Home the screen shows the rows the scrollback holds too; tmux and
+    # VTE reflow them narrower together with the rows before, and push the
+    # screen's first rows, the prompt's among them, into the history.
     Row('taller than the screen, Home before narrower and End after', '30x6', 5, 300,
-        ['key:Home', 'settle', '20x6', 'settle', 'key:End'], cut_history=('xterm',), terminals=('xterm',)),
+        ['key:Home', 'settle', '20x6', 'settle', 'key:End'], cut_history=('xterm',), whole_again=('tmux', 'vte'),
+        terminals=('tmux', 'xterm', 'vte')),
     Row('taller than the screen, an edit at Home', '30x6', 5, 300, ['key:Home', 'settle', 'type:X'], whole_again=ALL),
     # GNU screen drops the prompt's row itself here, and in xterm the program
     # keeps the rows it cut out of the scrollback until Enter.

@@ -9,7 +9,7 @@ namespace lineeditor {
 Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known) {
   const std::size_t fewer = std::min(readings.rewrapped_rows, readings.cut_rows);
   if (!reply) return {static_cast<std::ptrdiff_t>(fewer), false};
-  const bool rewrapped = reply->column == readings.rewrapped_column;
+  const bool rewrapped = readings.rewrapped_at(*reply);
   const bool cut = reply->column == readings.cut_column && (!readings.cut_row || reply->row == *readings.cut_row);
   const bool joined = readings.joined_column && reply->column == *readings.joined_column;
   const auto from = [&](std::size_t rows_up) { return static_cast<std::ptrdiff_t>(reply->row) - static_cast<std::ptrdiff_t>(rows_up); };
@@ -17,14 +17,20 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
     known = Reflow::Rewrap;
     return {from(*readings.joined_rows), true, true};
   }
-  std::size_t rows_up = rewrapped || cut ? fewer : 0;
+  const std::size_t rewrapped_rows = readings.rewrapped_rows_up();
+  std::size_t rows_up = rewrapped || cut ? std::min(rewrapped_rows, readings.cut_rows) : 0;
   if (rewrapped != cut) {
     known = rewrapped ? Reflow::Rewrap : Reflow::Cut;
-    rows_up = rewrapped ? readings.rewrapped_rows : readings.cut_rows;
+    rows_up = rewrapped ? rewrapped_rows : readings.cut_rows;
   } else if (rewrapped && known) {
-    rows_up = *known == Reflow::Rewrap ? readings.rewrapped_rows : readings.cut_rows;
+    rows_up = *known == Reflow::Rewrap ? rewrapped_rows : readings.cut_rows;
   }
   return {from(rows_up), true};
+}
+
+bool Readings::rewrapped_at(CursorPlace reply) const {
+  if (pushed_rows) return reply.row == 0 && (reply.column == 0 || reply.column == rewrapped_column);
+  return reply.column == rewrapped_column;
 }
 
 void ResizeEvidence::typed_at_end(Position from, std::size_t drawn_width, std::string_view text,
@@ -102,6 +108,19 @@ Readings ResizeEvidence::readings(ScreenSize size, const Frame& frame, const Vie
     out.cut_column = std::min(at.column, width - 1);
   } else if (view.first_screen_row && size.height == drawn_height) {
     out.cut_row = *view.first_screen_row + cursor.row;
+  }
+  // The line's last row on the screen's last: the rows from the frame's
+  // first to the bottom are the line's, the first of them where a reply
+  // showed it or, once rows left the screen's top, the frame's first.
+  std::size_t to_bottom = 0;  // 0: not known
+  if (view.first_screen_row) {
+    to_bottom = view.rows_to_bottom(drawn_height).value_or(0);
+  } else if (!view.above.empty()) {
+    to_bottom = frame.rows();
+  }
+  if (size.height != 0 && size.height == drawn_height && to_bottom != 0 && frame.starts().size() == to_bottom) {
+    const std::size_t rows = wrap_starts(line, width).size();
+    if (rows > size.height && rewrapped.row < rows - size.height) out.pushed_rows = rows - size.height;
   }
   if (!copy.empty()) {
     const std::string joined = copy + line;

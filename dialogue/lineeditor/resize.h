@@ -47,6 +47,17 @@ struct Readings {
   // may have left joined to it, the rows from that copy's first row.
   std::optional<std::size_t> joined_rows = std::nullopt;
   std::optional<std::size_t> joined_column = std::nullopt;
+  // A terminal that reflows keeps the line's last row on the screen's
+  // last. When the rows from the cursor's down no longer fit the screen,
+  // the cursor's row goes off its top, and the terminal shows the cursor on
+  // the first row, at its column or at column 0: then the rows from the
+  // drawing's first row down to the screen's first.
+  std::optional<std::size_t> pushed_rows = std::nullopt;
+
+  // Whether the reply is where a terminal that reflows has the cursor, and
+  // the rows up from the reply's row to the drawing's first row then.
+  bool rewrapped_at(CursorPlace reply) const;
+  std::size_t rewrapped_rows_up() const { return pushed_rows.value_or(rewrapped_rows); }
 };
 
 // Where the drawing now starts, from the readings and the terminal's reply.

@@ -122,6 +122,11 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   const std::size_t old_width = width_;
   bool took_rewrapped = false;
   std::vector<std::size_t> rows = kept_rows;
+  // The rows of an older copy of the drawing's start at the top of the
+  // terminal's line, and what the scrollback holds when it is not the
+  // text up to the screen's rows.
+  std::size_t older_copy = 0;
+  std::optional<std::string> scrollback;
   Followed followed{0, false};
   if (width == width_) {
     // The height alone changed: the drawing starts the cursor's rows up,
@@ -135,7 +140,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     // fit a row's last column as a part of the line it reflows.
     std::optional<ResizeEvidence::Padded> padded;
     bool took_padded = false;
-    if (reply && reply->column != readings.rewrapped_column) padded = evidence_.padded(frame_, view_, width_);
+    if (reply && !readings.rewrapped_at(*reply)) padded = evidence_.padded(frame_, view_, width_);
     if (padded) {
       const Position place = position_of(padded->line, wrap_starts(padded->line, width), padded->cursor, width);
       if (place.column == reply->column) {
@@ -157,19 +162,19 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       }
     }
     followed = follow_rule(readings, reply, reflow_);
-    const bool rewrapped = reply && reply->column == readings.rewrapped_column;
+    const bool rewrapped = reply && readings.rewrapped_at(*reply);
     const bool cut = reply && reply->column == readings.cut_column;
     const bool joined_left = reply && readings.joined_column && reply->column == *readings.joined_column;
-    if (rewrapped && cut && !reflow_ && readings.cut_rows < readings.rewrapped_rows) {
+    const std::size_t rewrapped_rows = readings.rewrapped_rows_up();
+    if (rewrapped && cut && !reflow_ && readings.cut_rows < rewrapped_rows) {
       // A terminal that reflowed has the rows above the ones taken for
       // the drawing's first still joined to it: a copy of its start.
-      evidence_.copy = evidence_.line.substr(0, wrap_starts(evidence_.line, width)[readings.rewrapped_rows - readings.cut_rows]);
+      evidence_.copy = evidence_.line.substr(0, wrap_starts(evidence_.line, width)[rewrapped_rows - readings.cut_rows]);
     } else if (!joined_left || followed.over_copy) {
       evidence_.copy.clear();
     }
     const std::ptrdiff_t rows_up = followed.from_reply ? static_cast<std::ptrdiff_t>(reply->row) - followed.first_row : 0;
-    took_rewrapped =
-        followed.over_copy || (rewrapped && rows_up == static_cast<std::ptrdiff_t>(readings.rewrapped_rows));
+    took_rewrapped = followed.over_copy || (rewrapped && rows_up == static_cast<std::ptrdiff_t>(rewrapped_rows));
     if (took_rewrapped) {
       const std::string& own = took_padded ? padded->line : evidence_.line;
       const std::string line = followed.over_copy ? evidence_.copy + own : own;
@@ -178,10 +183,42 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       // Where the terminal's rows start in the text: past the rows above
       // the screen, its line goes on with what the screen's rows showed, as
       // for the rows kept.
+      std::vector<std::size_t> starts;
       for (std::size_t start : wrap_starts(line, width)) {
         start = start > skipped ? start - skipped : 0;
-        if (took_padded) start = padded->unpadded(start);
-        rows.push_back(start < view_.screen_from ? start : std::max(view_.view_from + (start - view_.screen_from), view_.screen_from));
+        starts.push_back(took_padded ? padded->unpadded(start) : start);
+      }
+      // While the cursor was on a row above the screen, its rows showed the
+      // rows from the cursor's again. Once the row where they begin in the
+      // line has left the screen's top too, the rows after it hold them:
+      // the drawing goes on there, and the rows before it are an older
+      // copy.
+      const std::size_t hidden = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
+      const std::size_t joins = static_cast<std::size_t>(
+          std::upper_bound(starts.begin(), starts.end(), view_.screen_from) - starts.begin());
+      const bool shown_again = view_.view_from < view_.screen_from && joins > 0 && joins - 1 < hidden;
+      for (std::size_t row = 0; row < starts.size(); ++row) {
+        const std::size_t start = starts[row];
+        if (start < view_.screen_from) {
+          rows.push_back(start);
+        } else if (shown_again) {
+          rows.push_back(view_.view_from + (start - view_.screen_from));
+        } else {
+          rows.push_back(std::max(view_.view_from + (start - view_.screen_from), view_.screen_from));
+        }
+      }
+      if (shown_again) {
+        if (view_.view_from == 0) {
+          // The copy holds no row of the drawing's: it starts on the row
+          // the copy ends on.
+          older_copy = joins - 1;
+          rows[older_copy] = 0;
+          evidence_.copy = line.substr(0, view_.screen_from + skipped);
+        } else {
+          // The drawing's start is in the copy, and the rows after it hold
+          // part of the answer again.
+          scrollback = line.substr(0, skipped + (hidden < starts.size() ? starts[hidden] : line.size()));
+        }
       }
     }
     if (followed.over_copy) evidence_.copy.clear();
@@ -197,7 +234,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     // Rows above the screen's top are the terminal's to keep: the drawing
     // goes on from the screen's first row, with what follows them.
     const std::size_t hidden = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
-    for (std::size_t row = 0; row < hidden && row < rows.size(); ++row) view_.above.push_back(rows[row]);
+    for (std::size_t row = older_copy; row < hidden && row < rows.size(); ++row) view_.above.push_back(rows[row]);
     if (!view_.above.empty()) view_.screen_from = hidden < rows.size() ? rows[hidden] : rows.back();
     std::size_t first_screen_row = static_cast<std::size_t>(std::max<std::ptrdiff_t>(followed.first_row, 0));
     // A reply from below the screen is none the terminal could give.
@@ -212,7 +249,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // The rows above the screen hold what they held: the screen's rows go on
   // where they end, while the text up to there stays the same.
   view_.above_text = (std::string(prompt_) + editor.text()).substr(0, view_.screen_from);
-  view_.scrollback = view_.above_text.value_or(std::string());
+  view_.scrollback = scrollback ? *scrollback : view_.above_text.value_or(std::string());
   if (view_.above.empty()) view_.above_text.reset();
   view_.view_from = view_.screen_from;
   // The rows from the drawing's first to the screen's bottom are the

@@ -444,6 +444,29 @@ TEST(Screen, AFollowStaysWithinTheScreen) {
   EXPECT_EQ(cut(3), "H1 \"cdefghijklmn\" J");
 }
 
+// Home on an answer taller than the screen shows its rows from the cursor's
+// on, which the scrollback holds too. A terminal that reflows them
+// narrower keeps the line's last row on the screen's last: when the rows
+// from the cursor's down no longer fit, it pushes the cursor's row off the
+// top and shows the cursor on the first row, at column 0 or at its own.
+// "P> " and 20 letters at 5 columns are rows "P> ab" to "rst", two of them
+// in the scrollback; at Home the screen shows "P> ab", "cdefg", "hijkl",
+// and at 4 columns the terminal's line, the scrollback's two rows joined to
+// those three, is "P> a", "bcde", "fgP>", " abc", then "defg", "hijk", "l"
+// on the screen. The drawing goes on from there: the row with the cursor
+// is " abc", and at the end the screen's rows follow it.
+TEST(Screen, AReflowThatPushesTheCursorsRowOffTheTopIsFollowed) {
+  for (const CursorPlace reply : {CursorPlace{0, 0}, CursorPlace{0, 1}}) {
+    SCOPED_TRACE(reply.column);
+    Typing typing("P> ", {5, 3});
+    typing.paste(letters(20));
+    typing.key({KeyKind::Home});
+    EXPECT_EQ(typing.follow({4, 3}, reply), "H0 \" abcdefghijk\" A2 C1");
+    EXPECT_EQ(typing.key({KeyKind::End}).last(), "D1 \"defghijklmnopqrst\"");
+    EXPECT_EQ(typing.finish(), "NL");
+  }
+}
+
 // After a follow, the rows typed past the screen's bottom scroll it: the
 // lines above the drawing go first, and only then the drawing's own rows,
 // each into the scrollback once it has left the screen's top.
