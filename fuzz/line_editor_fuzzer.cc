@@ -645,7 +645,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (at_end) {
       const Drawing drawing =
-          screen.type_at_end(editor, std::string_view(editor.text()).substr(before), terminal_size.width);
+          screen.type_at_end(std::string_view(editor.text()).substr(before), terminal_size.width);
       check(drawing);
       if (grid) grid->typed_at_end(drawing, editor);
     }

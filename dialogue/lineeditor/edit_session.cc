@@ -11,7 +11,7 @@ bool EditSession::apply(Key key) {
 Drawing EditSession::type_at_end(std::string_view bytes, std::size_t width) {
   const std::size_t before = editor_.text().size();
   for (const char byte : bytes) apply(Key{KeyKind::Insert, static_cast<std::uint8_t>(byte)});
-  return screen_.type_at_end(editor_, std::string_view(editor_.text()).substr(before), width);
+  return screen_.type_at_end(std::string_view(editor_.text()).substr(before), width);
 }
 
 Drawing EditSession::redraw_at_end(ScreenSize size) {

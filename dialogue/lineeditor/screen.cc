@@ -268,7 +268,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   return out;
 }
 
-Drawing Screen::type_at_end(const LineEditor& /*editor*/, std::string_view typed, std::size_t width) {
+Drawing Screen::type_at_end(std::string_view typed, std::size_t width) {
   if (typed.empty() || width_ == 0) return {};
   const Position cursor = frame_.cursor();
   evidence_.typed_at_end({view_.above.size() + cursor.row, cursor.column}, width_, typed, width);

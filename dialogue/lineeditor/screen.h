@@ -65,7 +65,7 @@ class Screen {
   // followed: they are written at the cursor, right at any width, and the
   // resize's readings count them, as written at `width`, the terminal's
   // width then.
-  Drawing type_at_end(const LineEditor& editor, std::string_view typed, std::size_t width);
+  Drawing type_at_end(std::string_view typed, std::size_t width);
 
   // The terminal took `width` before a resize is followed: a terminal that
   // cuts its rows holds the cursor within each width it passes through.

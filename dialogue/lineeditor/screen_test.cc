@@ -61,7 +61,7 @@ class Typing {
   std::string type_at_end(std::string_view bytes, std::size_t width) {
     const std::size_t before = editor_.text().size();
     for (const char c : bytes) editor_.apply({KeyKind::Insert, static_cast<std::uint8_t>(c)});
-    return shown(screen_.type_at_end(editor_, std::string_view(editor_.text()).substr(before), width));
+    return shown(screen_.type_at_end(std::string_view(editor_.text()).substr(before), width));
   }
   // The terminal took `width` before the resize is followed.
   void resized(std::size_t width) { screen_.resized(width); }
