@@ -247,9 +247,6 @@ class GridCheck {
   // Not where the terminal did what the screen cannot know of, each a
   // fault of the screen's left open:
   // - tmux has broken the drawing's line (see drawn());
-  // - an earlier follow had no reply and tmux may keep a copy of the
-  //   drawing's start joined above it, which the screen keeps no note of
-  //   then (it does after a reply);
   // - an earlier follow did not draw from the row after those above the
   //   drawing (or its place is not known): tmux keeps the rows between
   //   joined to the drawing, a copy of its start, and of the readings the
@@ -265,7 +262,7 @@ class GridCheck {
   //   also in rows that went up into the scrollback before.
   bool can_follow() const {
     if (split_character_) return false;
-    if (terminal_ == Reflow::Rewrap) return !broken_line_ && !unreplied_ && !copy_above_;
+    if (terminal_ == Reflow::Rewrap) return !broken_line_ && !copy_above_;
     return std::all_of(typed_widths_.begin(), typed_widths_.end(),
                        [&](std::size_t width) { return width == followed_width_ || width == grid_.width(); });
   }
@@ -281,7 +278,6 @@ class GridCheck {
     carry(drawing, true, !replied);
     typed_widths_.clear();
     followed_width_ = grid_.width();
-    if (!replied) unreplied_ = true;
     const std::string text = std::string(prompt_) + editor.text();
     const LaidOut laid = lay_out(text, prompt_.size() + editor.cursor(), grid_.width());
     // When it fits the screen and its first row is still on it, the answer
@@ -501,7 +497,6 @@ class GridCheck {
   bool resized_ = false;
   bool tracking_ = true;  // the drawing's first row is known, and marked on the grid
   bool broken_line_ = false;
-  bool unreplied_ = false;
   bool split_character_ = false;
   bool copy_above_ = false;
   // The width last followed (or first drawn at), and those characters

@@ -165,10 +165,14 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     const bool rewrapped = reply && readings.rewrapped_at(*reply);
     const bool cut = reply && reply->column == readings.cut_column;
     const bool joined_left = reply && readings.joined_column && reply->column == *readings.joined_column;
-    const std::size_t rewrapped_rows = readings.rewrapped_rows_up();
-    if (rewrapped && cut && !reflow_ && readings.cut_rows < rewrapped_rows) {
-      // A terminal that reflowed has the rows above the ones taken for
-      // the drawing's first still joined to it: a copy of its start.
+    const std::size_t rewrapped_rows = reply ? readings.rewrapped_rows_up() : readings.rewrapped_rows;
+    // Both readings left, or no reply, and the fewer rows up taken: a
+    // terminal that reflowed has the rows above the ones taken for the
+    // drawing's first still joined to it, a copy of its start. Without a
+    // reply that is so only where the rows up fit the screen, which stops
+    // a move up at its top.
+    const bool unreplied_copy = !reply && reflow_ != Reflow::Cut && rewrapped_rows < size.height;
+    if (((rewrapped && cut && !reflow_) || unreplied_copy) && readings.cut_rows < rewrapped_rows) {
       evidence_.copy = evidence_.line.substr(0, wrap_starts(evidence_.line, width)[rewrapped_rows - readings.cut_rows]);
     } else if (!joined_left || followed.over_copy) {
       evidence_.copy.clear();

@@ -347,6 +347,12 @@ TEST(Screen, ACopyLeftByATieIsWrittenOverOnceItIsSurelyTheDrawings) {
   typing.paste(std::string(94, 'x'));
   EXPECT_EQ(typing.follow({40, 24}, CursorPlace{10, 17}), "H9 \"P> " + std::string(94, 'x') + "\" J");
   EXPECT_EQ(typing.follow({57, 24}, CursorPlace{8, 23}), "H6 \"P> " + std::string(94, 'x') + "\" J");
+  // Without a reply the drawing goes up the fewer rows too, and a terminal
+  // that reflowed keeps the same copy above it.
+  Typing unreplied("P> ", {80, 24});
+  unreplied.paste(std::string(94, 'x'));
+  EXPECT_EQ(unreplied.follow({40, 24}, std::nullopt), "A1 C0 \"P> " + std::string(94, 'x') + "\" J");
+  EXPECT_EQ(unreplied.follow({57, 24}, CursorPlace{10, 23}), "H8 \"P> " + std::string(94, 'x') + "\" J");
   // A terminal that cut its rows: the row above was never the drawing's.
   Typing cut("P> ", {80, 24});
   cut.paste(std::string(94, 'x'));
