@@ -17,6 +17,11 @@ Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply,
     known = Reflow::Rewrap;
     return {from(*readings.joined_rows), true, true};
   }
+  // Cut, or reflowed with the copy above and fewer rows up: the fewer,
+  // unless the terminal is known to cut.
+  if (joined && !rewrapped && cut && *readings.joined_rows < readings.cut_rows && known != Reflow::Cut) {
+    return {from(*readings.joined_rows), true, true};
+  }
   const std::size_t rewrapped_rows = readings.rewrapped_rows_up();
   std::size_t rows_up = rewrapped || cut ? std::min(rewrapped_rows, readings.cut_rows) : 0;
   if (rewrapped != cut) {

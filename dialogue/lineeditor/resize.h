@@ -78,8 +78,10 @@ struct Followed {
 // used. With no reply, the fewer rows up; with none left, none up: the
 // terminal did what neither way does, and only the cursor's own row is
 // surely the drawing's. A single reading left is noted in `known`. The
-// reading joined to a copy is taken only when it alone is left: the
-// terminal reflows, and the copy above is certainly the drawing's.
+// reading joined to a copy is taken when it alone is left: the terminal
+// reflows, and the copy above is certainly the drawing's; and when the
+// cut one is left too with more rows up, unless the terminal is known to
+// cut.
 Followed follow_rule(const Readings& readings, std::optional<CursorPlace> reply, std::optional<Reflow>& known);
 
 // What the last drawing left for a resize to be read by.

@@ -211,6 +211,10 @@ TEST(FollowRule, TheReplyTellsWhereTheDrawingStarts) {
        std::nullopt, 6, true, Reflow::Rewrap},
       {"the copy joined, and cut too: the fewer rows up", {1, 40, 2, 23, std::nullopt, 3, 23}, CursorPlace{8, 23},
        std::nullopt, 6, true, Reflow::Cut},
+      {"cut, and the copy joined with fewer rows up", {1, 40, 4, 23, std::nullopt, 3, 23}, CursorPlace{8, 23},
+       std::nullopt, 5, true, std::nullopt},
+      {"cut, and the copy joined with fewer rows up, a terminal that cut before", {1, 40, 4, 23, std::nullopt, 3, 23},
+       CursorPlace{8, 23}, Reflow::Cut, 4, true, Reflow::Cut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +222,8 @@ TEST(FollowRule, TheReplyTellsWhereTheDrawingStarts) {
     const Followed followed = follow_rule(c.readings, c.reply, known);
     EXPECT_EQ(followed.first_row, c.first_row);
     EXPECT_EQ(followed.from_reply, c.from_reply);
-    EXPECT_EQ(followed.over_copy, c.name == "the copy joined above the drawing alone");
+    EXPECT_EQ(followed.over_copy, c.name == "the copy joined above the drawing alone" ||
+                                      c.name == "cut, and the copy joined with fewer rows up");
     EXPECT_EQ(known, c.known_after);
   }
 }
