@@ -92,9 +92,16 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # from the last prompt on are judged, which must read the prompt and the
 # answer once, the second prompt and the message. terminals names those the
 # row runs in, where the terminal alone keeps the prompt's row.
+# dropped_lines names the terminals that drop lines before off the top on
+# their own, as many as the timing of the keys and the resizes makes them:
+# GNU screen keeps its cursor's screen row through a resize and lets the
+# rows above that a narrower width wraps over more rows go, so that under
+# load the terminal alone keeps a different number of them each run. There
+# the lines before may be any of the last lines printed, in order, which
+# still fails a drawing written over the line above the prompt.
 ALL = ('tmux', 'screen', 'xterm', 'vte')
 Row = collections.namedtuple('Row', 'name size lines typed steps stale_start tie_width pasted cut_history '
-                             'whole_again terminals', defaults=((), None, False, (), (), ALL))
+                             'whole_again terminals dropped_lines', defaults=((), None, False, (), (), ALL, ()))
 
 
 def drag(turns, rows, key_every):
@@ -150,11 +157,9 @@ ROWS = [
     # In VTE the program still loses the line above the prompt through this
     # drag, which the terminal alone keeps.
     Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4),
-        terminals=('tmux', 'screen', 'xterm')),
-    # In GNU screen on a loaded machine the program still loses the line
-    # above the prompt through this drag now and then.
+        terminals=('tmux', 'screen', 'xterm'), dropped_lines=('screen',)),
     Row('keys typed through a drag, a key every second step', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 2),
-        tie_width=46, terminals=('tmux', 'xterm', 'vte')),
+        tie_width=46, dropped_lines=('screen',)),
     Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
     # At Home the screen shows the rows the scrollback holds too; tmux and
     # VTE reflow them narrower together with the rows before, and push the
@@ -845,6 +850,12 @@ def judge(kind, shows, row, alone, fontpack):
     how a read shows text."""
     problems = list(fontpack.problems)
     kept, _ = split_at_prompt(alone.rows)
+    if kind in row.dropped_lines:
+        printed = [f'line-{n}' for n in range(1, row.lines + 1)]
+        above, _ = split_at_prompt(fontpack.rows)
+        # The last lines printed, as many as fontpack's run kept: judged as
+        # though the terminal alone had kept those.
+        kept = printed[len(printed) - len(above):] if len(above) <= len(printed) else printed
     told = PROMPT_JOINED + shows(fontpack.answer) + SECOND_PROMPT_JOINED + \
         shows(f"Error:File'{fontpack.answer}.pf'notfound!")
     if kind in row.whole_again:
