@@ -853,7 +853,9 @@ TEST(Console, ANarrowerTerminalIsDrawnFromTheRowItsReplyGives) {
     Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
     ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, prompt, answer, 20));
     if (!c.reply.empty()) terminal.type(c.reply);
-    std::string expected = "\x1b[6n\x1b[5n" + c.drawn + prompt + answer + "\x1b[J";
+    // The rest of the last row erased, and without a reply, where the
+    // screen's bottom is not known, all of the screen after it.
+    std::string expected = "\x1b[6n\x1b[5n" + c.drawn + prompt + answer + (c.reply.empty() ? "\x1b[J" : "\x1b[K");
     if (c.reply.starts_with("b")) expected += "b";
     ASSERT_TRUE(terminal.wait_for(expected)) << terminal.shown();
     terminal.type("\r");
@@ -967,7 +969,7 @@ TEST(Console, OnlyTheNewestQuestionsReplyIsFollowed) {
     c.before(terminal);
     ASSERT_TRUE(terminal.wait_for("\x1b[6n", c.questions)) << terminal.shown();
     terminal.type(c.reply);
-    const std::string drawn = prompt + answer + "\x1b[J";
+    const std::string drawn = prompt + answer + "\x1b[K";
     ASSERT_TRUE(terminal.wait_for(drawn, terminal.count(drawn) + 1)) << terminal.shown();
     std::string after = terminal.shown_after("\x1b[6n", c.questions);
     if (after.starts_with("\x1b[5n")) after.erase(0, 4);  // the question's second half
@@ -990,7 +992,7 @@ TEST(Console, ATerminalThatLeavesTheStatusUnansweredIsFollowedAtOnce) {
   Terminal terminal(kFontpack, folder, {.columns = 40, .rows = 10});
   const std::string prompt = "Enter PF font file name: ";
   const std::string answer(50, 'a');
-  const std::string drawn = prompt + answer + "\x1b[J";
+  const std::string drawn = prompt + answer + "\x1b[K";
   ASSERT_NO_FATAL_FAILURE(type_then_resize(terminal, prompt, answer, 20));
   terminal.type("\x1b[7;16R");
   ASSERT_TRUE(terminal.wait_for("\x1b[4H" + drawn)) << terminal.shown();

@@ -42,6 +42,8 @@ void Frame::carry(Drawing& out, const Rows& want, bool known, std::optional<std:
   const std::string_view text = want.text;
   const std::vector<std::size_t> old_columns = known ? columns_ : std::vector<std::size_t>{};
   const std::string old_text = known ? text_ : std::string();
+  // Not known, the rows the frame holds may hold anything (see unknown()).
+  const std::size_t unknown_rows = known ? 0 : columns_.size();
 
   // The first difference, from the start of the character it falls in and
   // of the character its marks belong to: a character that gains or loses
@@ -119,10 +121,30 @@ void Frame::carry(Drawing& out, const Rows& want, bool known, std::optional<std:
       move(out, {end.row, std::min(end.column, width - 1)});
     }
   };
-  if (!known) {
-    // What the terminal shows after the text is not known: all of it, and
-    // after a full row from the next, unless the drawing reaches the
-    // screen's bottom.
+  if (!known && rows_to_bottom && unknown_rows < *rows_to_bottom) {
+    // What the terminal shows after the text is not known: the rest of its
+    // last row, and each row after it that may hold anything, erased one by
+    // one. Not the screen to its end: VTE takes the rows erased that way as
+    // written, and scrolls the lines above up off the screen as soon as the
+    // drawing is reflowed onto more rows.
+    if (end.column < width) {
+      to_end();
+      out.push_back({DrawKind::EraseRow});
+    }
+    for (std::size_t row = end.row + 1; row < unknown_rows; ++row) {
+      if (cursor_.row + 1 == row) {
+        out.push_back({DrawKind::NewLine});
+        cursor_ = {row, 0};
+        wrap_pending_ = false;
+      } else {
+        move(out, {row, 0});
+      }
+      out.push_back({DrawKind::EraseRow});
+    }
+  } else if (!known) {
+    // Down to the screen's bottom, or where that is is not known: all of
+    // it, and after a full row from the next, unless the drawing reaches
+    // the screen's bottom.
     const bool at_bottom = rows_to_bottom && end.row + 1 >= *rows_to_bottom;
     if (end.column < width) {
       out.push_back({DrawKind::EraseBelow});

@@ -41,7 +41,9 @@ class Frame {
   void move(Drawing& out, Position to);
   // Carries the rows from what they show to `want` (their text from row 0
   // on), writing from the first difference on and erasing what is left;
-  // with `known` false nothing of what they show is taken to be right.
+  // with `known` false nothing of what they show is taken to be right, and
+  // after the text each of the rows the frame holds is erased (the screen
+  // to its end when they reach its bottom, or where that is is not known).
   // `rows_to_bottom`: the rows from row 0 to the screen's bottom, when
   // known, so that no line feed scrolls a screen the drawing reaches the
   // bottom of.

@@ -120,6 +120,23 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // has them and as one that reflows the line has them now.
   const std::vector<std::size_t> kept_rows = view_.terminal_rows(frame_);
   const std::size_t old_width = width_;
+  // The rows below the cursor's that may hold a part of the last drawing:
+  // as a terminal that cuts its rows keeps them, and as the line takes
+  // them at each width the terminal took since it was drawn, where a
+  // drawing or a key may have landed.
+  std::size_t below = 0;
+  {
+    const std::size_t cursor_row = view_.above.size() + frame_.cursor().row;
+    const std::size_t held = std::max(kept_rows.size(), view_.above.size() + frame_.rows());
+    if (held > cursor_row + 1) below = held - cursor_row - 1;
+    std::vector<std::size_t> widths{width_, std::max<std::size_t>(size.width, 1)};
+    for (const ResizeEvidence::Typed& part : evidence_.typed) widths.push_back(std::max<std::size_t>(part.width, 1));
+    for (const std::size_t taken : widths) {
+      const std::vector<std::size_t> starts = wrap_starts(evidence_.line, taken);
+      const Position at = position_of(evidence_.line, starts, evidence_.line_cursor, taken);
+      if (starts.size() > at.row + 1) below = std::max(below, starts.size() - at.row - 1);
+    }
+  }
   bool took_rewrapped = false;
   std::vector<std::size_t> rows = kept_rows;
   // The rows of an older copy of the drawing's start at the top of the
@@ -256,9 +273,17 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   view_.scrollback = scrollback ? *scrollback : view_.above_text.value_or(std::string());
   if (view_.above.empty()) view_.above_text.reset();
   view_.view_from = view_.screen_from;
-  // The rows from the drawing's first to the screen's bottom are the
-  // drawing's, whatever they now show.
-  frame_.unknown(view_.rows_to_bottom(size.height).value_or(1), 0);
+  // The rows from the drawing's first down to the cursor's and those below
+  // it that may hold a part of the last drawing are the drawing's, whatever
+  // they now show; all the screen's from its top when rows of the drawing
+  // are above it.
+  const std::optional<std::size_t> to_bottom = view_.rows_to_bottom(size.height);
+  std::size_t unknown_rows = to_bottom.value_or(1);
+  if (followed.from_reply && reply && to_bottom && view_.above.empty()) {
+    const std::size_t cursor_row = reply->row - std::min(reply->row, view_.first_screen_row.value_or(0));
+    unknown_rows = std::min(cursor_row + 1 + below, *to_bottom);
+  }
+  frame_.unknown(unknown_rows, 0);
   // A terminal that cuts its rows keeps what a narrower width hides of
   // them, and shows it again when wider: rows of the last drawing are not
   // scrolled into its scrollback until a key or the answer's end draws them

@@ -56,9 +56,11 @@ class Screen {
 
   // Follows a resize to `size`: finds the drawing's first row from where
   // the terminal says its cursor now is, or without that goes up the fewer
-  // rows, and draws it all from there, erasing what is left after it to
-  // the end of the screen. With the width unchanged the rows stay as they
-  // were, and the drawing starts the cursor's row count up.
+  // rows, and draws it all from there, erasing what is left of its last
+  // row and each row below it that may still hold a part of the last
+  // drawing (without a reply, the screen to its end). With the width
+  // unchanged the rows stay as they were, and the drawing starts the
+  // cursor's row count up.
   Drawing follow(const LineEditor& editor, ScreenSize size, std::optional<CursorPlace> reply);
 
   // Characters typed at the answer's end while a resize is still to be

@@ -270,7 +270,7 @@ TEST(Screen, TheReadingsOfAResize) {
 }
 
 // The drawing after a resize: from the first row found, the drawing whole
-// at the new width, and everything after it erased.
+// at the new width, and what is left of its last row erased.
 TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   const auto narrowed = [](std::optional<CursorPlace> reply, std::size_t height = 24) {
     Typing typing("P> ", {5, 24});
@@ -279,9 +279,9 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   };
   // Wrapped again: the cursor on row 6, column 1, three rows below the
   // first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 \"P> abcdefg\" J");
+  EXPECT_EQ(narrowed(CursorPlace{6, 1}), "H3 \"P> abcdefg\" K");
   // Cut: the cursor's row kept, column 0, two rows below the first.
-  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 \"P> abcdefg\" J");
+  EXPECT_EQ(narrowed(CursorPlace{6, 0}), "H4 \"P> abcdefg\" K");
   // No reply: up the fewer rows.
   EXPECT_EQ(narrowed(std::nullopt), "A2 C0 \"P> abcdefg\" J");
   // The first row above the screen's top: drawn from row 0 on, without the
@@ -300,7 +300,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   Typing back("P> ", {5, 24});
   back.paste("abcdefg");
   back.follow({3, 24}, CursorPlace{2, 1});
-  EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" J D1");
+  EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" K D1");
   // A shorter screen still shows the cursor.
   EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg\" J");
   // Keys after a resize are drawn at the new width from the new first row.
@@ -310,7 +310,7 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   EXPECT_EQ(typing.type("h").last(), "\"h\"");
   // Wider again, the terminal already known to wrap again: the line is one
   // row, and the reply's column, 11, fits only that reading.
-  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh\" J");
+  EXPECT_EQ(typing.follow({20, 24}, CursorPlace{3, 11}), "H3 \"P> abcdefgh\" K");
   EXPECT_EQ(typing.screen().reflow(), Reflow::Rewrap);
 
   // A terminal that moved the cursor's row where cutting would keep it,
@@ -320,7 +320,46 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   Typing odd("P> ", {5, 24});
   odd.paste("abcdefg");
   odd.follow({3, 24}, CursorPlace{6, 1});
-  EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg\" J");
+  EXPECT_EQ(odd.follow({4, 24}, CursorPlace{5, 1}), "H5 \"P> abcdefg\" K");
+}
+
+// After a resize the drawing erases what is left of its last row and then
+// each row below it that may still hold a part of the last drawing, one by
+// one, and never the screen to its end: VTE takes every row erased that
+// way as written, and once the drawing is reflowed onto more rows it
+// scrolls the lines above the drawing off the screen's top, and back when
+// it takes fewer, so that a drawing made for one width and written after
+// the terminal took the next lands on another row than the reply showed.
+TEST(Screen, AFollowErasesOnlyTheRowsTheLastDrawingMayHold) {
+  struct Case {
+    std::string name;
+    std::size_t from_width;
+    bool home;  // the cursor at the answer's start
+    std::size_t to_width;
+    CursorPlace reply;
+    std::string drawn;
+  };
+  // "P> abcdefgh": at 3 columns the rows "P> ", "abc", "def", "gh", at 5
+  // "P> ab", "cdefg", "h".
+  const Case cases[] = {
+      // Reflowed onto four rows from row 3: the rest of the last row.
+      {"narrower, reflowed", 5, false, 3, {6, 2}, "H3 \"P> abcdefgh\" K"},
+      // Reflowed onto three rows: the fourth, which the drawing had at 3
+      // columns, is no row of the line's any more.
+      {"wider, reflowed", 3, false, 5, {5, 1}, "H3 \"P> abcdefgh\" K"},
+      // Cut, the four rows kept: "ef" is left after "h" and "gh" below it.
+      {"wider, cut", 3, false, 5, {6, 2}, "H3 \"P> abcdefgh\" K NL K A1 C1"},
+      // At Home, on the second row at 3 columns: the two rows below the
+      // cursor's are the last drawing's too.
+      {"wider, cut, at Home", 3, true, 5, {4, 0}, "H3 \"P> abcdefgh\" K NL K A3 C3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Typing typing("P> ", {c.from_width, 24});
+    typing.paste("abcdefgh");
+    if (c.home) typing.key({KeyKind::Home});
+    EXPECT_EQ(typing.follow({c.to_width, 24}, c.reply), c.drawn);
+  }
 }
 
 // A wide character that did not fit the first row's last column left a
@@ -331,7 +370,7 @@ TEST(Screen, AReflowMayKeepTheCellAWideCharacterLeftBlank) {
   Typing typing("Enter PF font file name: ", {30, 10});
   typing.paste("abcd\xe6\xbc\xa2\xe5\xad\x97" "efgh\xe6\xbc\xa2");
   EXPECT_EQ(typing.follow({29, 10}, CursorPlace{3, 11}),
-            "H2 \"Enter PF font file name: abcd\xe6\xbc\xa2\xe5\xad\x97" "efgh\xe6\xbc\xa2\" J");
+            "H2 \"Enter PF font file name: abcd\xe6\xbc\xa2\xe5\xad\x97" "efgh\xe6\xbc\xa2\" K");
 }
 
 // The width unchanged: the rows are as they were, whatever column the
@@ -339,7 +378,7 @@ TEST(Screen, AReflowMayKeepTheCellAWideCharacterLeftBlank) {
 TEST(Screen, AHeightAloneChangedGoesUpTheCursorsRows) {
   Typing typing("P> ", {5, 24});
   typing.paste("abcdefg");
-  EXPECT_EQ(typing.follow({5, 10}, CursorPlace{7, 3}), "H5 \"P> abcdefg \" J D1");
+  EXPECT_EQ(typing.follow({5, 10}, CursorPlace{7, 3}), "H5 \"P> abcdefg \" K D1");
 }
 
 // 97 characters at 80 columns, then 40: the cursor's column is 17 both ways,
@@ -350,19 +389,22 @@ TEST(Screen, AHeightAloneChangedGoesUpTheCursorsRows) {
 TEST(Screen, ACopyLeftByATieIsWrittenOverOnceItIsSurelyTheDrawings) {
   Typing typing("P> ", {80, 24});
   typing.paste(std::string(94, 'x'));
-  EXPECT_EQ(typing.follow({40, 24}, CursorPlace{10, 17}), "H9 \"P> " + std::string(94, 'x') + "\" J");
-  EXPECT_EQ(typing.follow({57, 24}, CursorPlace{8, 23}), "H6 \"P> " + std::string(94, 'x') + "\" J");
+  EXPECT_EQ(typing.follow({40, 24}, CursorPlace{10, 17}), "H9 \"P> " + std::string(94, 'x') + "\" K");
+  EXPECT_EQ(typing.follow({57, 24}, CursorPlace{8, 23}),
+            "H6 \"P> " + std::string(94, 'x') + "\" K NL K A1 C40");
   // Without a reply the drawing goes up the fewer rows too, and a terminal
   // that reflowed keeps the same copy above it.
   Typing unreplied("P> ", {80, 24});
   unreplied.paste(std::string(94, 'x'));
   EXPECT_EQ(unreplied.follow({40, 24}, std::nullopt), "A1 C0 \"P> " + std::string(94, 'x') + "\" J");
-  EXPECT_EQ(unreplied.follow({57, 24}, CursorPlace{10, 23}), "H8 \"P> " + std::string(94, 'x') + "\" J");
+  EXPECT_EQ(unreplied.follow({57, 24}, CursorPlace{10, 23}),
+            "H8 \"P> " + std::string(94, 'x') + "\" K NL K A1 C40");
   // A terminal that cut its rows: the row above was never the drawing's.
   Typing cut("P> ", {80, 24});
   cut.paste(std::string(94, 'x'));
   cut.follow({40, 24}, CursorPlace{10, 17});
-  EXPECT_EQ(cut.follow({57, 24}, CursorPlace{11, 17}), "H9 \"P> " + std::string(94, 'x') + "\" J");
+  EXPECT_EQ(cut.follow({57, 24}, CursorPlace{11, 17}),
+            "H9 \"P> " + std::string(94, 'x') + "\" K NL K A1 C40");
 }
 
 // Characters typed at the end while a resize settles are written at once;
@@ -377,12 +419,12 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   };
   // Cut at 10 columns, the cursor held at column 9, X written there and Y
   // on the next row: the drawing starts a row up.
-  EXPECT_EQ(typed({5, 1}), "H4 \"P> abcdefghXY\" J");
+  EXPECT_EQ(typed({5, 1}), "H4 \"P> abcdefghXY\" K");
   // Written at 20 columns before the terminal was narrower: the cursor is
   // held at column 9 after them, on the drawing's first row.
-  EXPECT_EQ(typed({5, 9}), "H5 \"P> abcdefghXY\" J");
+  EXPECT_EQ(typed({5, 9}), "H5 \"P> abcdefghXY\" K");
   // Reflowed: 13 characters at 10 columns, the cursor on the second row.
-  EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" J");
+  EXPECT_EQ(typed({5, 3}), "H4 \"P> abcdefghXY\" K");
 
   // A terminal that cuts its rows holds the cursor within each width it
   // passes through: narrowed to 20 columns and widened to 90 before the
@@ -390,7 +432,7 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   Typing through("P> ", {80, 24});
   through.paste(std::string(100, 'a'));
   through.resized(20);
-  EXPECT_EQ(through.follow({90, 24}, CursorPlace{5, 19}), "H4 \"P> " + std::string(100, 'a') + "\" J");
+  EXPECT_EQ(through.follow({90, 24}, CursorPlace{5, 19}), "H4 \"P> " + std::string(100, 'a') + "\" K");
 
   // A wrap still pending when the terminal took a narrower width stays
   // pending there: the next character goes on the next row.
@@ -402,7 +444,7 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   const Readings readings = pending.screen().readings({6, 24});
   EXPECT_EQ(readings.cut_rows, 1U);
   EXPECT_EQ(readings.cut_column, 1U);
-  EXPECT_EQ(pending.follow({6, 24}, CursorPlace{5, 1}), "H4 \"P> abcdefgh\" J");
+  EXPECT_EQ(pending.follow({6, 24}, CursorPlace{5, 1}), "H4 \"P> abcdefgh\" K");
 
   // Typed through two resizes, 80 to 57 to 33 columns: no character went
   // in at 80, so none puts a cursor cut to 33 columns on the first row's
@@ -412,7 +454,7 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   twice.type_at_end(std::string(17, 'b'), 57);
   twice.type_at_end("ccc", 33);
   EXPECT_EQ(twice.follow({33, 24}, CursorPlace{1, 32}),
-            "H0 \"Enter PF font file name: " + std::string(20, 'a') + std::string(17, 'b') + "ccc\" J");
+            "H0 \"Enter PF font file name: " + std::string(20, 'a') + std::string(17, 'b') + "ccc\" K");
 }
 
 // A character typed into a row's last column while a resize settles leaves
@@ -425,7 +467,7 @@ TEST(Screen, AKeyTypedIntoTheLastColumnLeavesTheCursorOnItsRow) {
     EXPECT_EQ(typing.type_at_end("b", 5), "\"b\"");
     return typing.follow({5, 10}, reply);
   };
-  EXPECT_EQ(typed(CursorPlace{7, 4}), "H7 \"P> ab \" J D1");
+  EXPECT_EQ(typed(CursorPlace{7, 4}), "H7 \"P> ab \" K D1");
   EXPECT_EQ(typed(std::nullopt), "C0 \"P> ab \" J D1");
 }
 
@@ -487,7 +529,7 @@ TEST(Screen, RowsTypedAfterAFollowScrollTheLinesAboveFirst) {
   // fifth scrolls the prompt's row off, and Home writes it again.
   Typing typing("P> ", {5, 24});
   typing.paste("ab");
-  EXPECT_EQ(typing.follow({5, 4}, CursorPlace{2, 0}), "H1 \"P> ab \" J D1");
+  EXPECT_EQ(typing.follow({5, 4}, CursorPlace{2, 0}), "H1 \"P> ab \" K D1");
   typing.type("cdefghijkl");
   EXPECT_EQ(typing.key({KeyKind::Home}).last(), "K A3 C3");
   typing.key({KeyKind::End}).type("mnopq");
