@@ -154,10 +154,8 @@ ROWS = [
     Row('bursts of keys between two quick resizes', '80x24', 1, 0,
         ['type:ABCDEFGH', '0.05', 'type:ABCDEFGH', '0.05', 'type:ABCD', 'typed:3', '57x24', 'type:ABCDEFGH',
          'typed:4', '33x24', 'type:ABCDEFGH', '0.05', 'type:ABCDEFGH']),
-    # In VTE the program still loses the line above the prompt through this
-    # drag, which the terminal alone keeps.
     Row('keys typed through a drag, narrower, wider and back', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 4),
-        terminals=('tmux', 'screen', 'xterm'), dropped_lines=('screen',)),
+        dropped_lines=('screen',)),
     Row('keys typed through a drag, a key every second step', '80x24', 2, 90, drag([80, 40, 100, 40, 46], 24, 2),
         tie_width=46, dropped_lines=('screen',)),
     Row('narrower and shorter, the whole answer on the screen', '60x12', 4, 80, ['30x6']),
