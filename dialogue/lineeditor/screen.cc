@@ -127,8 +127,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   std::size_t below = 0;
   {
     const std::size_t cursor_row = view_.above.size() + frame_.cursor().row;
-    const std::size_t held = std::max(kept_rows.size(), view_.above.size() + frame_.rows());
-    if (held > cursor_row + 1) below = held - cursor_row - 1;
+    if (kept_rows.size() > cursor_row + 1) below = kept_rows.size() - cursor_row - 1;
     std::vector<std::size_t> widths{width_, std::max<std::size_t>(size.width, 1)};
     for (const ResizeEvidence::Typed& part : evidence_.typed) widths.push_back(std::max<std::size_t>(part.width, 1));
     for (const std::size_t taken : widths) {
