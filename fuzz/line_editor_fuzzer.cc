@@ -537,16 +537,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScreenSize terminal_size = screen_size;
   // Each drawing writes parts of the prompt and the answer and the cursor's
   // space after them, a few operations more and three for each row the
-  // drawing had or has; it goes to no row below the screen's last.
+  // drawing had or has, and a follow two for each row of the screen it
+  // erases, one by one; it goes to no row below the screen's last.
   std::size_t last_whole = 0;
-  const auto check = [&](const Drawing& drawing) {
+  const auto check = [&](const Drawing& drawing, std::size_t erased_rows = 0) {
     const std::string whole = std::string(prompt) + editor.text() + " ";
     for (const DrawOp& op : drawing) {
       require(whole.find(op.text) != std::string::npos);
       if (op.kind == DrawKind::ToRow && screen_size.height != 0) require(op.count < screen_size.height);
     }
     const std::size_t rows = std::max(last_whole, whole.size()) / screen_size.width + 2;
-    require(drawing.size() <= 12 + 3 * rows);
+    require(drawing.size() <= 12 + 3 * rows + 2 * erased_rows);
     last_whole = whole.size();
   };
   const auto draw = [&](const Drawing& drawing, bool finished) {
@@ -597,7 +598,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (grid && !grid->can_follow()) grid.reset();
     screen_size = terminal_size;
     const Drawing drawing = screen.follow(editor, screen_size, reply);
-    check(drawing);
+    check(drawing, screen_size.height);
     if (grid) grid->followed(drawing, editor, reply.has_value());
     settling = false;
     if (!held.empty()) apply_keys(std::exchange(held, {}));
