@@ -229,8 +229,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       }
       if (shown_again) {
         if (view_.view_from == 0) {
-          // The copy holds no row of the drawing's: it starts on the row
-          // the copy ends on.
+          // The copy holds no row of the drawing's own: the drawing starts
+          // on the row where the copy ends.
           older_copy = joins - 1;
           rows[older_copy] = 0;
           evidence_.copy = line.substr(0, view_.screen_from + skipped);
