@@ -199,46 +199,25 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       const std::string& own = took_padded ? padded->line : evidence_.line;
       const std::string line = followed.over_copy ? evidence_.copy + own : own;
       const std::size_t skipped = line.size() - own.size();
-      rows.clear();
-      // Where the terminal's rows start in the text: past the rows above
-      // the screen, its line goes on with what the screen's rows showed, as
-      // for the rows kept.
+      // Where the terminal's rows start in its line, without the copy.
       std::vector<std::size_t> starts;
       for (std::size_t start : wrap_starts(line, width)) {
         start = start > skipped ? start - skipped : 0;
         starts.push_back(took_padded ? padded->unpadded(start) : start);
       }
-      // While the cursor was on a row above the screen, its rows showed the
-      // rows from the cursor's again. Once the row where they begin in the
-      // line has left the screen's top too, the rows after it hold them:
-      // the drawing goes on there, and the rows before it are an older
-      // copy.
       const std::size_t hidden = followed.first_row < 0 ? static_cast<std::size_t>(-followed.first_row) : 0;
-      const std::size_t joins = static_cast<std::size_t>(
-          std::upper_bound(starts.begin(), starts.end(), view_.screen_from) - starts.begin());
-      const bool shown_again = view_.view_from < view_.screen_from && joins > 0 && joins - 1 < hidden;
-      for (std::size_t row = 0; row < starts.size(); ++row) {
-        const std::size_t start = starts[row];
-        if (start < view_.screen_from) {
-          rows.push_back(start);
-        } else if (shown_again) {
-          rows.push_back(view_.view_from + (start - view_.screen_from));
-        } else {
-          rows.push_back(std::max(view_.view_from + (start - view_.screen_from), view_.screen_from));
-        }
-      }
-      if (shown_again) {
-        if (view_.view_from == 0) {
-          // The copy holds no row of the drawing's own: the drawing starts
-          // on the row where the copy ends.
-          older_copy = joins - 1;
-          rows[older_copy] = 0;
-          evidence_.copy = line.substr(0, view_.screen_from + skipped);
-        } else {
-          // The drawing's start is in the copy, and the rows after it hold
-          // part of the answer again.
-          scrollback = line.substr(0, skipped + (hidden < starts.size() ? starts[hidden] : line.size()));
-        }
+      std::optional<std::size_t> shown_again;
+      rows = view_.line_rows(starts, hidden, shown_again);
+      if (shown_again && view_.view_from == 0) {
+        // The copy holds no row of the drawing's own: the drawing starts
+        // on the row where the copy ends.
+        older_copy = *shown_again;
+        rows[older_copy] = 0;
+        evidence_.copy = line.substr(0, view_.screen_from + skipped);
+      } else if (shown_again) {
+        // The drawing's start is in the copy, and the rows after it hold
+        // part of the answer again.
+        scrollback = line.substr(0, skipped + (hidden < starts.size() ? starts[hidden] : line.size()));
       }
     }
     if (followed.over_copy) evidence_.copy.clear();

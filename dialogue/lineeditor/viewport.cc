@@ -39,6 +39,21 @@ std::vector<std::size_t> Viewport::terminal_rows(const Frame& frame) const {
   return rows;
 }
 
+std::vector<std::size_t> Viewport::line_rows(std::span<const std::size_t> starts, std::size_t hidden,
+                                             std::optional<std::size_t>& shown_again) const {
+  // Past the rows above the screen, the line goes on with what the
+  // screen's rows showed.
+  const auto joins = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), screen_from) - starts.begin());
+  shown_again.reset();
+  if (view_from < screen_from && joins > 0 && joins - 1 < hidden) shown_again = joins - 1;
+  std::vector<std::size_t> rows;
+  for (const std::size_t start : starts) {
+    const std::size_t shown = start < screen_from ? start : view_from + (start - screen_from);
+    rows.push_back(shown_again || start < screen_from ? shown : std::max(shown, screen_from));
+  }
+  return rows;
+}
+
 std::optional<std::size_t> Viewport::rows_to_bottom(std::size_t height) const {
   if (!first_screen_row || height == 0) return std::nullopt;
   return height - std::min(*first_screen_row, height);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,14 @@ struct Viewport {
   // Where each of the terminal's rows of the drawing starts, from its first
   // row, above the screen too.
   std::vector<std::size_t> terminal_rows(const Frame& frame) const;
+  // The same for the terminal's line reflowed, from where each of its rows
+  // starts in the line (`starts`), `hidden` of them above the screen's
+  // top. While the cursor was on a row above the screen, the screen's rows
+  // showed the rows from the cursor's again: once the row where they begin
+  // in the line has left the screen's top too, the rows after it hold
+  // them, and `shown_again` is that row, the rows before it an older copy.
+  std::vector<std::size_t> line_rows(std::span<const std::size_t> starts, std::size_t hidden,
+                                     std::optional<std::size_t>& shown_again) const;
   // The rows from the frame's first to the screen's bottom, when known.
   std::optional<std::size_t> rows_to_bottom(std::size_t height) const;
   // After `want` was written to the frame on a screen `height` rows high
