@@ -123,11 +123,14 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // The rows below the cursor's that may hold a part of the last drawing:
   // as a terminal that cuts its rows keeps them, and as the line takes
   // them at each width the terminal took since it was drawn, where a
-  // drawing or a key may have landed.
+  // drawing or a key may have landed. The rows the frame holds count too,
+  // though erased: erased at a narrower width, a terminal that cuts its
+  // rows keeps the cells past it, and a wider width shows them again.
   std::size_t below = 0;
   {
     const std::size_t cursor_row = view_.above.size() + frame_.cursor().row;
-    if (kept_rows.size() > cursor_row + 1) below = kept_rows.size() - cursor_row - 1;
+    const std::size_t held = std::max(kept_rows.size(), view_.above.size() + frame_.rows());
+    if (held > cursor_row + 1) below = held - cursor_row - 1;
     std::vector<std::size_t> widths{width_, std::max<std::size_t>(size.width, 1)};
     for (const ResizeEvidence::Typed& part : evidence_.typed) widths.push_back(std::max<std::size_t>(part.width, 1));
     for (const std::size_t taken : widths) {
