@@ -147,7 +147,12 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   std::size_t older_copy = 0;
   std::optional<std::string> scrollback;
   Followed followed{0, false};
-  if (width == width_) {
+  // Characters typed at another width than the one drawn at went on where
+  // that width put them, which the rows as drawn do not tell.
+  const bool typed_at_another_width =
+      std::any_of(evidence_.typed.begin(), evidence_.typed.end(),
+                  [&](const ResizeEvidence::Typed& part) { return !part.text.empty() && std::max<std::size_t>(part.width, 1) != width_; });
+  if (width == width_ && !typed_at_another_width) {
     // The height alone changed: the drawing starts the cursor's rows up,
     // whatever the column.
     const std::size_t rows_up = view_.above.size() + frame_.cursor().row;

@@ -462,6 +462,19 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   twice.type_at_end("ccc", 33);
   EXPECT_EQ(twice.follow({33, 24}, CursorPlace{1, 32}),
             "H0 \"Enter PF font file name: " + std::string(20, 'a') + std::string(17, 'b') + "ccc\" K");
+
+  // Typed at 20 columns, then back at the 10 drawn at: cut, the characters
+  // went on along the first row and the cursor is held at its last column;
+  // reflowed, it is on the second row. Either way the drawing starts on the
+  // first row, not where the characters would be had they gone in at 10.
+  const auto back = [](CursorPlace reply) {
+    Typing typing("P> ", {10, 24});
+    typing.paste("abcde");
+    typing.type_at_end("fghij", 20);
+    return typing.follow({10, 24}, reply);
+  };
+  EXPECT_EQ(back({5, 9}), "H5 \"P> abcdefghij\" K");
+  EXPECT_EQ(back({6, 3}), "H5 \"P> abcdefghij\" K");
 }
 
 // A character typed into a row's last column while a resize settles leaves
