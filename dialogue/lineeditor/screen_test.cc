@@ -159,6 +159,14 @@ TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
   edited.paste("abcdefghijkl").key({KeyKind::Home});
   edited.type("X");
   EXPECT_EQ(edited.finish(), "C0 \"P> Xabcdefghijkl\" J NL");
+  // A wide character that did not fit the last row in the scrollback left
+  // blanks at its end; spaces typed in its place read as those blanks, and
+  // the screen's rows go on after them.
+  Typing blanks("P> ", {4, 2});
+  blanks.paste("\xe6\xbc\xa2" "ab");
+  blanks.key({KeyKind::Home}).key({KeyKind::Delete});
+  EXPECT_EQ(blanks.type(" ").last(), "");
+  EXPECT_EQ(blanks.finish(), "K \"ab\" NL");
   // Pasted at once, the answer is written once, as a terminal scrolls it.
   Typing pasted("Enter PF font file name: ", {20, 5});
   EXPECT_EQ(pasted.paste(answer).last(), "\"" + answer + "\"");

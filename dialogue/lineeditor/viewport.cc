@@ -28,6 +28,16 @@ void Viewport::find_screen_from(std::string_view text, std::size_t width) {
   while (screen_from < text.size() && char_columns(text, screen_from, char_length(text, screen_from)) == 0) {
     screen_from += char_length(text, screen_from);
   }
+  // The last row above ends in blanks where a wide character did not fit:
+  // spaces that now fit there read as those blanks, and are that row's.
+  if (above_text && screen_from > above.back() && screen_from < text.size()) {
+    const std::vector<std::size_t> starts = wrap_starts(text.substr(above.back()), width);
+    const std::size_t fits = starts.size() > 1 ? above.back() + starts[1] : text.size();
+    if (fits > screen_from && text.find_first_not_of(' ', screen_from) >= fits) {
+      *above_text += text.substr(screen_from, fits - screen_from);
+      screen_from = fits;
+    }
+  }
 }
 
 std::vector<std::size_t> Viewport::terminal_rows(const Frame& frame) const {
