@@ -124,12 +124,13 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   // as a terminal that cuts its rows keeps them, and as the line takes
   // them at each width the terminal took since it was drawn, where a
   // drawing or a key may have landed. The rows the frame holds count too,
-  // though erased: erased at a narrower width, a terminal that cuts its
-  // rows keeps the cells past it, and a wider width shows them again.
+  // though erased, and those the last follow erased: erased at a narrower
+  // width, a terminal that cuts its rows keeps the cells past it, and a
+  // wider width shows them again.
   std::size_t below = 0;
   {
     const std::size_t cursor_row = view_.above.size() + frame_.cursor().row;
-    const std::size_t held = std::max(kept_rows.size(), view_.above.size() + frame_.rows());
+    const std::size_t held = std::max({kept_rows.size(), view_.above.size() + frame_.rows(), erased_rows_});
     if (held > cursor_row + 1) below = held - cursor_row - 1;
     std::vector<std::size_t> widths{width_, std::max<std::size_t>(size.width, 1)};
     for (const ResizeEvidence::Typed& part : evidence_.typed) widths.push_back(std::max<std::size_t>(part.width, 1));
@@ -138,6 +139,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
       const Position at = position_of(evidence_.line, starts, evidence_.line_cursor, taken);
       if (starts.size() > at.row + 1) below = std::max(below, starts.size() - at.row - 1);
     }
+    erased_rows_ = cursor_row + 1 + below;
   }
   bool took_rewrapped = false;
   std::vector<std::size_t> rows = kept_rows;

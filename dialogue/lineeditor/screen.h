@@ -105,6 +105,9 @@ class Screen {
   std::size_t width_ = 0;   // the width last drawn at, 0 before the first drawing
   std::size_t height_ = 0;  // the height last drawn at, 0 when not known
   bool fresh_ = false;      // nothing drawn yet since the cursor's row was taken
+  // The rows from the drawing's first, above the screen too, that the last
+  // follow took as the last drawing's and erased down to.
+  std::size_t erased_rows_ = 0;
   Frame frame_;
   Viewport view_;
   ResizeEvidence evidence_;

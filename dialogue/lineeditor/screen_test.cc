@@ -343,7 +343,11 @@ TEST(Screen, AFollowErasesOnlyTheRowsTheLastDrawingMayHold) {
     std::string name;
     std::size_t from_width;
     bool home;  // the cursor at the answer's start
-    std::optional<ScreenSize> unreplied;  // a resize followed first, without a reply
+    struct Earlier {
+      ScreenSize size;
+      std::optional<CursorPlace> reply;
+    };
+    std::vector<Earlier> earlier;  // resizes followed first
     std::size_t to_width;
     CursorPlace reply;
     std::string drawn;
@@ -352,27 +356,32 @@ TEST(Screen, AFollowErasesOnlyTheRowsTheLastDrawingMayHold) {
   // "P> ab", "cdefg", "h".
   const Case cases[] = {
       // Reflowed onto four rows from row 3: the rest of the last row.
-      {"narrower, reflowed", 5, false, std::nullopt, 3, {6, 2}, "H3 \"P> abcdefgh\" K"},
+      {"narrower, reflowed", 5, false, {}, 3, {6, 2}, "H3 \"P> abcdefgh\" K"},
       // Reflowed onto three rows: the fourth, which the drawing had at 3
       // columns, is no row of the line's any more.
-      {"wider, reflowed", 3, false, std::nullopt, 5, {5, 1}, "H3 \"P> abcdefgh\" K"},
+      {"wider, reflowed", 3, false, {}, 5, {5, 1}, "H3 \"P> abcdefgh\" K"},
       // Cut, the four rows kept: "ef" is left after "h" and "gh" below it.
-      {"wider, cut", 3, false, std::nullopt, 5, {6, 2}, "H3 \"P> abcdefgh\" K NL K A1 C1"},
+      {"wider, cut", 3, false, {}, 5, {6, 2}, "H3 \"P> abcdefgh\" K NL K A1 C1"},
       // At Home, on the second row at 3 columns: the two rows below the
       // cursor's are the last drawing's too.
-      {"wider, cut, at Home", 3, true, std::nullopt, 5, {4, 0}, "H3 \"P> abcdefgh\" K NL K A3 C3"},
+      {"wider, cut, at Home", 3, true, {}, 5, {4, 0}, "H3 \"P> abcdefgh\" K NL K A3 C3"},
       // At one column, twelve rows high and no reply, the drawing fills the
       // screen and erases it below its last row, a row down: xterm keeps
       // the cells past one column there, which five show again.
-      {"one column, unreplied, then wider, cut", 3, false, ScreenSize{1, 12}, 5, {11, 0},
+      {"one column, unreplied, then wider, cut", 3, false, {{{1, 12}, std::nullopt}}, 5, {11, 0},
        "H0 \"P> abcdefgh\" K NL K NL K NL K NL K NL K NL K NL K NL K NL K NL K A10 C1"},
+      // At one column, then two: the rows the drawing at two columns no
+      // longer takes were erased there, at two columns, which leaves the
+      // cells past them.
+      {"one column, two, then wider, cut", 3, false, {{{1, 24}, CursorPlace{3, 0}}, {{2, 24}, CursorPlace{11, 0}}}, 4,
+       {5, 1}, "H0 \"P> abcdefgh\" K NL K NL K NL K NL K NL K NL K NL K NL K NL K A9 C3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Typing typing("P> ", {c.from_width, 24});
     typing.paste("abcdefgh");
     if (c.home) typing.key({KeyKind::Home});
-    if (c.unreplied) typing.follow(*c.unreplied, std::nullopt);
+    for (const Case::Earlier& resize : c.earlier) typing.follow(resize.size, resize.reply);
     EXPECT_EQ(typing.follow({c.to_width, 24}, c.reply), c.drawn);
   }
 }
