@@ -49,13 +49,15 @@ void ResizeEvidence::typed_at_end(Position from, std::size_t drawn_width, std::s
 
 Position ResizeEvidence::cut_place(std::size_t split, std::size_t width) const {
   // A terminal that cuts its rows holds the cursor within each width it
-  // takes; a wrap still pending stays pending, on the new last column.
+  // takes; a wrap still pending stays pending, on the cursor's column as
+  // it was or the new last one, whichever is the nearer.
   Position at = *typed_from;
   std::size_t was = typed_from_width;
+  bool pending = at.column >= was;
+  if (pending) at.column = was - 1;
   const auto take = [&](std::size_t new_width) {
     new_width = std::max<std::size_t>(new_width, 1);
-    if (new_width == was) return;
-    at.column = at.column >= was ? new_width : std::min(at.column, new_width - 1);
+    at.column = std::min(at.column, new_width - 1);
     was = new_width;
   };
   std::size_t n = 0;
@@ -64,11 +66,16 @@ Position ResizeEvidence::cut_place(std::size_t split, std::size_t width) const {
     if (part.text.empty() && n < split) take(part.width);
     for (std::size_t i = 0; i < part.text.size(); i += char_length(part.text, i), ++n) {
       take(n < split ? part.width : width);
-      at = advance(at, std::string_view(part.text).substr(i, char_length(part.text, i)), was);
+      const std::string_view character = std::string_view(part.text).substr(i, char_length(part.text, i));
+      if (pending && columns_in(character, 0, was) == 0) continue;
+      if (pending) at = {at.row + 1, 0};
+      at = advance(at, character, was);
+      pending = at.column >= was;
+      if (pending) at.column = was - 1;
     }
   }
   take(width);
-  return {at.row, std::min(at.column, width - 1)};
+  return at;
 }
 
 std::optional<ResizeEvidence::Padded> ResizeEvidence::padded(const Frame& frame, const Viewport& view,

@@ -469,6 +469,14 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   EXPECT_EQ(readings.cut_rows, 1U);
   EXPECT_EQ(readings.cut_column, 1U);
   EXPECT_EQ(pending.follow({6, 24}, CursorPlace{5, 1}), "H4 \"P> abcdefgh\" K");
+  // Wider, xterm keeps the cursor where it was, its wrap still pending:
+  // 25 characters at 30 columns, then 2, where the 26th goes into the last
+  // column, then 25. The reply's column, 1, is the cut one as well as the
+  // reflowed line's, whose cursor is a row down.
+  Typing wider("P> ", {30, 24});
+  wider.paste(std::string(22, 'a'));
+  wider.type_at_end("b", 2);
+  EXPECT_EQ(wider.follow({25, 24}, CursorPlace{5, 1}), "H5 \"P> " + std::string(22, 'a') + "b\" K");
 
   // Typed through two resizes, 80 to 57 to 33 columns: no character went
   // in at 80, so none puts a cursor cut to 33 columns on the first row's
