@@ -226,7 +226,6 @@ class GridCheck {
   // whether or not the terminal has a wrap pending after it took the size.
   void typed_at_end(const Drawing& drawing, const LineEditor& editor) {
     if (stray_byte(editor.text())) split_character_ = true;
-    typed_widths_.push_back(grid_.width());
     carry(drawing, false);
   }
 
@@ -252,9 +251,6 @@ class GridCheck {
   //   joined to the drawing, a copy of its start, and of the readings the
   //   screen then has, one that cuts the rows may be taken with more rows
   //   up than the copy's, over the rows above;
-  // - characters were typed at the end while xterm had a width other than
-  //   the one last followed and the one to be followed: the screen counts
-  //   them as written at either;
   // - a byte of a character of several bytes was drawn on its own (before
   //   all the character's bytes came, or before a key joined it to
   //   others): the terminal took it as a character of its own, and the
@@ -262,9 +258,7 @@ class GridCheck {
   //   also in rows that went up into the scrollback before.
   bool can_follow() const {
     if (split_character_) return false;
-    if (terminal_ == Reflow::Rewrap) return !broken_line_ && !copy_above_;
-    return std::all_of(typed_widths_.begin(), typed_widths_.end(),
-                       [&](std::size_t width) { return width == followed_width_ || width == grid_.width(); });
+    return terminal_ != Reflow::Rewrap || (!broken_line_ && !copy_above_);
   }
 
   // A follow, `replied` to or not.
@@ -276,8 +270,6 @@ class GridCheck {
     // Without a reply the screen goes up the fewer rows, which may be more
     // than the screen has: the terminal stops at its top.
     carry(drawing, true, !replied);
-    typed_widths_.clear();
-    followed_width_ = grid_.width();
     const std::string text = std::string(prompt_) + editor.text();
     const LaidOut laid = lay_out(text, prompt_.size() + editor.cursor(), grid_.width());
     // When it fits the screen and its first row is still on it, the answer
@@ -499,10 +491,6 @@ class GridCheck {
   bool broken_line_ = false;
   bool split_character_ = false;
   bool copy_above_ = false;
-  // The width last followed (or first drawn at), and those characters
-  // were typed at the end at since.
-  std::size_t followed_width_ = grid_.width();
-  std::vector<std::size_t> typed_widths_;
   // Every drawing and the grid after it are printed with
   // LINE_EDITOR_FUZZER_TRACE set, to run an input alone by.
   const bool trace_ = std::getenv("LINE_EDITOR_FUZZER_TRACE") != nullptr;
