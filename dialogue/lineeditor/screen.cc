@@ -257,6 +257,8 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   sized(size);
   // The rows above the screen hold what they held: the screen's rows go on
   // where they end, while the text up to there stays the same.
+  // The rows above the screen are the terminal's, at whatever widths.
+  view_.above_width = 0;
   view_.above_text = (std::string(prompt_) + editor.text()).substr(0, view_.screen_from);
   view_.scrollback = scrollback ? *scrollback : view_.above_text.value_or(std::string());
   if (view_.above.empty()) view_.above_text.reset();
@@ -312,11 +314,14 @@ Drawing Screen::finish(const LineEditor& editor, ScreenSize size) {
   // scrollback's on.
   std::string text(prompt_);
   text += editor.text();
-  const bool scrollback_edited = !view_.above.empty() && !text.starts_with(view_.scrollback);
+  const bool scrollback_edited = !view_.above.empty() && (!text.starts_with(view_.scrollback) ||
+                                                          view_.last_above_fits(text, width_) > view_.screen_from);
   if (scrollback_edited) {
-    // The rows in the scrollback hold an answer that was edited since: the
-    // answer is written whole from the screen's first row of the drawing,
-    // so that from its last prompt on the terminal shows the answer taken.
+    // The rows in the scrollback hold an answer that was edited since, or
+    // blanks a wide character left at the end of the last where other
+    // characters now fit: the answer is written whole from the screen's
+    // first row of the drawing, so that from its last prompt on the
+    // terminal shows the answer taken.
     frame_.move(out, {0, 0});
     view_.above.clear();
     view_.above_text.reset();

@@ -167,6 +167,12 @@ TEST(Screen, AnAnswerTallerThanTheScreenGoesOnIntoTheScrollback) {
   blanks.key({KeyKind::Home}).key({KeyKind::Delete});
   EXPECT_EQ(blanks.type(" ").last(), "");
   EXPECT_EQ(blanks.finish(), "K \"ab\" NL");
+  // Another character there reads otherwise than those blanks: the
+  // finished answer is written whole.
+  Typing other("P> ", {4, 2});
+  other.paste("\xe6\xbc\xa2" "ab");
+  other.key({KeyKind::Home}).key({KeyKind::Delete});
+  EXPECT_EQ(other.finish(), "\"P> ab\" J NL");
   // Pasted at once, the answer is written once, as a terminal scrolls it.
   Typing pasted("Enter PF font file name: ", {20, 5});
   EXPECT_EQ(pasted.paste(answer).last(), "\"" + answer + "\"");

@@ -30,14 +30,19 @@ void Viewport::find_screen_from(std::string_view text, std::size_t width) {
   }
   // The last row above ends in blanks where a wide character did not fit:
   // spaces that now fit there read as those blanks, and are that row's.
-  if (above_text && screen_from > above.back() && screen_from < text.size()) {
-    const std::vector<std::size_t> starts = wrap_starts(text.substr(above.back()), width);
-    const std::size_t fits = starts.size() > 1 ? above.back() + starts[1] : text.size();
-    if (fits > screen_from && text.find_first_not_of(' ', screen_from) >= fits) {
-      *above_text += text.substr(screen_from, fits - screen_from);
-      screen_from = fits;
-    }
+  const std::size_t fits = last_above_fits(text, width);
+  if (above_text && fits > screen_from && text.find_first_not_of(' ', screen_from) >= fits) {
+    *above_text += text.substr(screen_from, fits - screen_from);
+    screen_from = fits;
   }
+}
+
+std::size_t Viewport::last_above_fits(std::string_view text, std::size_t width) const {
+  if (above.empty() || width != above_width || screen_from <= above.back() || screen_from >= text.size()) {
+    return screen_from;
+  }
+  const std::vector<std::size_t> starts = wrap_starts(text.substr(above.back()), width);
+  return starts.size() > 1 ? above.back() + starts[1] : text.size();
 }
 
 std::vector<std::size_t> Viewport::terminal_rows(const Frame& frame) const {
@@ -86,6 +91,7 @@ void Viewport::scrolled(Frame& frame, const Rows& want, std::size_t height) {
   for (std::size_t row = 0; row < gone; ++row) {
     above.push_back(want.from + (row < want.starts.size() ? want.starts[row] : text.size()));
   }
+  above_width = want.width;
   const std::size_t kept = gone < want.starts.size() ? want.starts[gone] : text.size();
   scrollback += text.substr(0, kept);
   screen_from = want.from + kept;

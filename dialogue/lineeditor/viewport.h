@@ -31,6 +31,8 @@ struct Viewport {
   std::optional<std::string> above_text;
   // What the rows in the scrollback hold, as they were written.
   std::string scrollback;
+  // The width the last row above was written at, 0 when not known.
+  std::size_t above_width = 0;
   // Where the screen's first row begins now.
   std::size_t view_from = 0;
   // The screen row of the frame's first row, once a reply has shown it.
@@ -39,6 +41,10 @@ struct Viewport {
   // Finds where the screen's rows now start in the prompt and the answer,
   // `text`, laid out at `width`.
   void find_screen_from(std::string_view text, std::size_t width);
+  // Where the text after the last row above would begin were that row laid
+  // out anew at `width`: past screen_from when characters now fit the
+  // blanks a wide character left at its end, written at that width.
+  std::size_t last_above_fits(std::string_view text, std::size_t width) const;
   // Where each of the terminal's rows of the drawing starts, from its first
   // row, above the screen too.
   std::vector<std::size_t> terminal_rows(const Frame& frame) const;
