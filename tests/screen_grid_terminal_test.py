@@ -155,6 +155,10 @@ def run_case(make_terminal, work, tool, kind, case):
             if line[0] == 'bytes':
                 pty.write(bytes.fromhex(line[1]))
             elif line[0] == 'resize':
+                # The bytes before the resize are the terminal's at the size
+                # they were written at, as the grid has them, once it has read
+                # them all: it answers a cursor position request after them.
+                pty.cursor()
                 size_now = int(line[1]), int(line[2])
                 term.resize(*size_now)
                 tty_size = terminals.Tty(pid)
