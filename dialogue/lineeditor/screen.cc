@@ -84,11 +84,12 @@ void Screen::draw(Drawing& out, const LineEditor& editor, std::size_t cursor, bo
     target = show_above(known);
   }
   frame_.move(out, target);
-  // The terminal's line: the rows above the screen, then what its rows
+  // The terminal's line: what the rows above the screen hold as they were
+  // written, though the text there was edited since, then what its rows
   // show, which is the rest of the text but while the cursor is above.
-  evidence_.line = text.substr(0, view_.screen_from) + frame_.text();
+  evidence_.line = view_.scrollback + frame_.text();
   evidence_.line_cursor =
-      std::min(view_.screen_from + (cursor_at - std::min(view_.view_from, cursor_at)), evidence_.line.size());
+      std::min(view_.scrollback.size() + (cursor_at - std::min(view_.view_from, cursor_at)), evidence_.line.size());
 }
 
 void Screen::sized(ScreenSize size) {

@@ -247,6 +247,8 @@ TEST(Screen, TheReadingsOfAResize) {
     std::string name;
     std::string typed;
     std::size_t home_then_right;  // the cursor moved to this character, or the end
+    bool cleared;                 // then the answer cleared
+    std::size_t height;
     std::size_t from_width;
     std::size_t to_width;
     Readings readings;
@@ -255,27 +257,32 @@ TEST(Screen, TheReadingsOfAResize) {
   const Case cases[] = {
       // "P> abcdefg" and the cursor's space: rows "P> ab", "cdefg", " ";
       // at 3 columns "P> ", "abc", "def", "g ".
-      {"narrower", "abcdefg", kEnd, 5, 3, {3, 1, 2, 0}},
+      {"narrower", "abcdefg", kEnd, false, 24, 5, 3, {3, 1, 2, 0}},
       // The same at 12 columns: one row.
-      {"wider", "abcdefg", kEnd, 5, 12, {0, 10, 2, 0}},
+      {"wider", "abcdefg", kEnd, false, 24, 5, 12, {0, 10, 2, 0}},
       // The cursor on the "c" at the start of row 1, no space after the
       // answer: at 3 columns on "abc", column 2.
-      {"the cursor inside", "abcdefg", 2, 5, 3, {1, 2, 1, 0}},
+      {"the cursor inside", "abcdefg", 2, false, 24, 5, 3, {1, 2, 1, 0}},
       // 94 characters at 80 columns, then 40: the column is 17 both ways.
-      {"the same column both ways", std::string(94, 'x'), kEnd, 80, 40, {2, 17, 1, 17}},
+      {"the same column both ways", std::string(94, 'x'), kEnd, false, 24, 80, 40, {2, 17, 1, 17}},
       // "P> abc" fills 6 columns; at 4, "P> a", "bc" and the wide
       // character, and the cursor past the full row's end.
-      {"wide", "abc\xe6\xbc\xa2", kEnd, 6, 4, {1, 4, 1, 2}},
+      {"wide", "abc\xe6\xbc\xa2", kEnd, false, 24, 6, 4, {1, 4, 1, 2}},
+      // Three rows high, "P> ab" goes into the scrollback; cleared, the
+      // screen's first row shows "P> " again after it, and the terminal's
+      // line is "P> abP> ": at 4 columns the cursor is past its second row.
+      {"cleared after rows went into the scrollback", "abcdefghijkl", kEnd, true, 3, 5, 4, {1, 4, 1, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Typing typing("P> ", {c.from_width, 24});
+    Typing typing("P> ", {c.from_width, c.height});
     typing.paste(c.typed);
     if (c.home_then_right != kEnd) {
       typing.key({KeyKind::Home});
       for (std::size_t i = 0; i < c.home_then_right; ++i) typing.key({KeyKind::Right});
     }
-    const Readings readings = typing.screen().readings({c.to_width, 24});
+    if (c.cleared) typing.key({KeyKind::Clear});
+    const Readings readings = typing.screen().readings({c.to_width, c.height});
     EXPECT_EQ(readings.rewrapped_rows, c.readings.rewrapped_rows);
     EXPECT_EQ(readings.rewrapped_column, c.readings.rewrapped_column);
     EXPECT_EQ(readings.cut_rows, c.readings.cut_rows);
