@@ -150,11 +150,15 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   std::size_t older_copy = 0;
   std::optional<std::string> scrollback;
   Followed followed{0, false};
-  // Characters typed at another width than the one drawn at went on where
-  // that width put them, which the rows as drawn do not tell.
-  const bool typed_at_another_width =
-      std::any_of(evidence_.typed.begin(), evidence_.typed.end(),
-                  [&](const ResizeEvidence::Typed& part) { return !part.text.empty() && std::max<std::size_t>(part.width, 1) != width_; });
+  // Characters typed after the terminal took another width than the one
+  // drawn at went on where that width put them, or held the cursor, which
+  // the rows as drawn do not tell.
+  const auto typed = [](const ResizeEvidence::Typed& part) { return !part.text.empty(); };
+  const auto another_width = [&](const ResizeEvidence::Typed& part) {
+    return std::max<std::size_t>(part.width, 1) != width_;
+  };
+  const auto first_other = std::find_if(evidence_.typed.begin(), evidence_.typed.end(), another_width);
+  const bool typed_at_another_width = std::any_of(first_other, evidence_.typed.end(), typed);
   if (width == width_ && !typed_at_another_width) {
     // The height alone changed: the drawing starts the cursor's rows up,
     // whatever the column.

@@ -513,6 +513,16 @@ TEST(Screen, CharactersTypedBeforeAResizeIsFollowedAreWrittenAtOnce) {
   };
   EXPECT_EQ(back({5, 9}), "H5 \"P> abcdefghij\" K");
   EXPECT_EQ(back({6, 3}), "H5 \"P> abcdefghij\" K");
+  // Typed at the width drawn at, but after the terminal passed through 5
+  // columns: cut, the cursor was held at column 4, and the characters
+  // went on from there along the first row.
+  Typing through_five("P> ", {20, 24});
+  through_five.paste(std::string(14, 'a'));
+  through_five.resized(5);
+  through_five.resized(20);
+  through_five.type_at_end("bcdefg", 20);
+  EXPECT_EQ(through_five.follow({20, 24}, CursorPlace{5, 10}),
+            "H5 \"P> " + std::string(14, 'a') + "bcdefg\" K");
 }
 
 // A character typed into a row's last column while a resize settles leaves
