@@ -67,7 +67,7 @@ STAND_IN = ['sh', '-c', 'printf "%s" "$0"; read -r answer', PROMPT]
 # last step, 'keys:N' types N more keys (uppercase, so they stand out), one
 # every 15 ms ('keys:N@MS': every MS ms) while the steps after it run, 'type:TEXT' types TEXT in one
 # write once the keys before it are typed, 'key:Home', 'key:End' and
-# 'key:Delete' press that key then, and 'typed:N' waits until N of these
+# 'key:Delete', 'key:Backspace' press that key then, and 'typed:N' waits until N of these
 # writes and keys have gone in all. The answer
 # expected follows the keys at the cursor's place. tie_width is the width
 # at which a resize leaves the cursor's column the same whether the terminal
@@ -173,6 +173,14 @@ ROWS = [
     Row("a key typed into the row's last column while the height changes", '80x24', 2, 54, ['80x12', 'type:X']),
     Row("a wide character that does not fit the first row's last column, one column narrower", '30x10', 2,
         'abcd漢字efgh漢', ['29x10']),
+    # What a Backspace at the end erases is still the line's: narrower, the
+    # prompt and the answer fill two rows, and tmux has the cursor at the
+    # start of the third. VTE has it at the second's last column, where a
+    # terminal that cuts its rows keeps it too: a tie there.
+    Row('a Backspace at the end, then narrower where the text fills its rows', '80x24', 2, 36,
+        ['key:Backspace', 'settle', '30x24'], terminals=('tmux', 'screen', 'xterm')),
+    Row('a Backspace at the end, then narrower where the text fills its rows, a tie', '80x24', 2, 36,
+        ['key:Backspace', 'settle', '30x24'], tie_width=30, terminals=('vte',)),
 ]
 
 
@@ -201,6 +209,9 @@ class Answer:
             self.cursor = len(self.text)
         elif name == 'Delete':
             self.text = self.text[:self.cursor] + self.text[self.cursor + 1:]
+        elif name == 'Backspace':
+            self.text = self.text[:self.cursor - 1] + self.text[self.cursor:]
+            self.cursor -= 1
         else:
             raise ValueError(f'no key {name}')
 
@@ -399,7 +410,7 @@ class Tmux(Terminal):
         run(*self.tmux, 'send-keys', 'Enter')
 
     def key(self, name):
-        run(*self.tmux, 'send-keys', {'Delete': 'DC'}.get(name, name))
+        run(*self.tmux, 'send-keys', {'Delete': 'DC', 'Backspace': 'BSpace'}.get(name, name))
 
     def resize(self, cols, rows):
         run(*self.tmux, 'resize-window', '-x', str(cols), '-y', str(rows))
@@ -516,7 +527,7 @@ class Xterm(Terminal):
         self.xdotool('key', '--window', self.window, 'Return')
 
     def key(self, name):
-        self.xdotool('key', '--window', self.window, name)
+        self.xdotool('key', '--window', self.window, {'Backspace': 'BackSpace'}.get(name, name))
 
     def resize(self, cols, rows):
         self.xdotool('windowsize', '--usehints', self.window, str(cols), str(rows))
@@ -592,7 +603,7 @@ class Vte(Terminal):
         self.terminal.feed_child(b'\r')
 
     def key(self, name):
-        self.terminal.feed_child({'Home': b'\x1b[H', 'End': b'\x1b[F', 'Delete': b'\x1b[3~'}[name])
+        self.terminal.feed_child({'Home': b'\x1b[H', 'End': b'\x1b[F', 'Delete': b'\x1b[3~', 'Backspace': b'\x7f'}[name])
 
     def resize(self, cols, rows):
         cols = max(cols, 2)  # VTE is never narrower

@@ -180,6 +180,15 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
         took_padded = true;
       }
     }
+    // A terminal that wraps again keeps what was written after the text,
+    // such as the space a Backspace at the end leaves, as a part of the
+    // line: where the text fills its last row, the cursor is on the next
+    // row's first cell rather than after that row's last column.
+    if (reply && !took_padded && !readings.pushed_rows && width > 1 && readings.rewrapped_column == width &&
+        reply->column == 0) {
+      ++readings.rewrapped_rows;
+      readings.rewrapped_column = 0;
+    }
     if (reply && evidence_.typed_from && reply->column != readings.cut_column) {
       // Where the characters typed during the resize went depends on when
       // the terminal took the new width: any of them may have been written

@@ -322,6 +322,14 @@ TEST(Screen, AResizeIsDrawnFromTheRowTheReplyGives) {
   back.paste("abcdefg");
   back.follow({3, 24}, CursorPlace{2, 1});
   EXPECT_EQ(back.follow({5, 24}, CursorPlace{1, 5}), "H0 \"P> abcdefg \" K D1");
+  // After a Backspace at the end, the space written over the character
+  // is still the line's: narrower, where the text fills its rows, a
+  // terminal that wraps again has the cursor on that space, at the start
+  // of the next row, not after the last column.
+  Typing erased("P> ", {20, 24});
+  erased.paste("abcdefghij");
+  erased.key({KeyKind::Backspace});
+  EXPECT_EQ(erased.follow({6, 24}, CursorPlace{7, 0}), "H5 \"P> abcdefghi \" K D1");
   // A shorter screen still shows the cursor.
   EXPECT_EQ(narrowed(CursorPlace{1, 1}, 2), "H0 \"defg\" J");
   // Keys after a resize are drawn at the new width from the new first row.
