@@ -213,7 +213,11 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     // a move up at its top.
     const bool unreplied_copy = !reply && reflow_ != Reflow::Cut && rewrapped_rows < size.height;
     if (((rewrapped && cut && !reflow_) || unreplied_copy) && readings.cut_rows < rewrapped_rows) {
-      evidence_.copy = evidence_.line.substr(0, wrap_starts(evidence_.line, width)[rewrapped_rows - readings.cut_rows]);
+      // The copy's rows, the row after the line's last among them where
+      // the reflowed cursor is at that row's start.
+      const std::vector<std::size_t> starts = wrap_starts(evidence_.line, width);
+      const std::size_t copied = rewrapped_rows - readings.cut_rows;
+      evidence_.copy = evidence_.line.substr(0, copied < starts.size() ? starts[copied] : evidence_.line.size());
     } else if (!joined_left || followed.over_copy) {
       evidence_.copy.clear();
     }
