@@ -143,6 +143,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     erased_rows_ = cursor_row + 1 + below;
   }
   bool took_rewrapped = false;
+  bool took_cut = false;
   std::vector<std::size_t> rows = kept_rows;
   // The rows of an older copy of the drawing's start at the top of the
   // terminal's line, and what the scrollback holds when it is not the
@@ -223,6 +224,7 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
     }
     const std::ptrdiff_t rows_up = followed.from_reply ? static_cast<std::ptrdiff_t>(reply->row) - followed.first_row : 0;
     took_rewrapped = followed.over_copy || (rewrapped && rows_up == static_cast<std::ptrdiff_t>(rewrapped_rows));
+    took_cut = !took_rewrapped && cut && rows_up == static_cast<std::ptrdiff_t>(readings.cut_rows);
     if (took_rewrapped) {
       const std::string& own = took_padded ? padded->line : evidence_.line;
       const std::string line = followed.over_copy ? evidence_.copy + own : own;
@@ -289,7 +291,10 @@ Drawing Screen::follow(const LineEditor& editor, ScreenSize size, std::optional<
   std::size_t unknown_rows = to_bottom.value_or(1);
   if (followed.from_reply && reply && to_bottom && view_.above.empty()) {
     const std::size_t cursor_row = reply->row - std::min(reply->row, view_.first_screen_row.value_or(0));
-    unknown_rows = std::min(cursor_row + 1 + below, *to_bottom);
+    // Where the rows are cut, as many as the last drawing may hold from its
+    // first, though the cursor is on another row than the frame had it,
+    // after characters typed at another width.
+    unknown_rows = std::min(std::max(cursor_row + 1 + below, took_cut ? erased_rows_ : 0), *to_bottom);
   }
   frame_.unknown(unknown_rows, 0);
   // A terminal that cuts its rows keeps what a narrower width hides of
